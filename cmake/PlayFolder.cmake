@@ -1,0 +1,20 @@
+# Assembles build/play: the game, its screens and its compiled pictures. The
+# chart is copied only when the folder has none, so a rebuild never erases it.
+file(MAKE_DIRECTORY ${PLAY_DIR})
+
+file(GLOB SCREEN_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/screens/*.asc)
+set(PLAY_OUTPUTS)
+foreach(screen ${SCREEN_FILES})
+    get_filename_component(screen_name ${screen} NAME)
+    add_custom_command(OUTPUT ${PLAY_DIR}/${screen_name}
+        COMMAND ${CMAKE_COMMAND} -E copy ${screen} ${PLAY_DIR}/${screen_name}
+        DEPENDS ${screen} VERBATIM)
+    list(APPEND PLAY_OUTPUTS ${PLAY_DIR}/${screen_name})
+endforeach()
+
+add_custom_command(OUTPUT ${PLAY_DIR}/garvolk
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:garvolk> ${PLAY_DIR}/garvolk
+    DEPENDS garvolk VERBATIM)
+list(APPEND PLAY_OUTPUTS ${PLAY_DIR}/garvolk)
+
+add_custom_target(play_folder ALL DEPENDS ${PLAY_OUTPUTS})

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+// How the emulated PC is realised: a terminal and a window, or a script in the
+// tests. The game never sees this; the device services in this folder do.
+class Machine {
+public:
+    virtual ~Machine() = default;
+
+    // The keyboard, never waiting: "" when no key is waiting, one byte for an
+    // ordinary key, two bytes (0 and the scan code) for an extended key.
+    virtual std::string pollKey() = 0;
+
+    // Called by every waiting loop between two polls: the real machine presents
+    // what changed and sleeps until input arrives or a few milliseconds pass;
+    // the scripted machine advances its virtual clock instead.
+    virtual void idle() = 0;
+
+    // Seconds since local midnight, with hundredths.
+    virtual double clock() = 0;
+
+    // Makes the graphics display visible (opens the window the first time).
+    // False when no window can be opened.
+    virtual bool openWindow() = 0;
+
+    // The speaker starts a tone (hz > 0) or a silence (hz = 0) of the given
+    // length now; the speaker model has already waited for the one before.
+    virtual void sound(int hz, double seconds) = 0;
+};
