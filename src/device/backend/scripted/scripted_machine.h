@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/machine.h"
+#include "device/text_screen.h"
+
+// Thrown when a scripted game waits past its time budget: the script gave it
+// no key to go on with.
+struct ScriptExhausted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The machine of the tests: a virtual clock that idle() advances, keys handed
+// out at the next polls or once the clock reaches a given time, and a window
+// that can be made to exist or not.
+class ScriptedMachine : public Machine {
+public:
+    explicit ScriptedMachine(double startClock = 36000.0) : now_(startClock) {}
+
+    // Extended keys as the keyboard delivers them.
+    static std::string extended(int scan) { return std::string{'\0', char(scan)}; }
+    static std::string up() { return extended(72); }
+    static std::string down() { return extended(80); }
+    static std::string left() { return extended(75); }
+    static std::string right() { return extended(77); }
+
+    // Keys handed out one per poll, in order, from the next poll on.
+    void keys(std::initializer_list<std::string> keys);
+    // Every byte of text as one ordinary key ("yes\r" answers a question).
+    void type(std::string_view text);
+    // A key that becomes available once the clock reaches at.
+    void keyAt(double at, std::string key);
+    bool keysLeft() const { return !queue_.empty() || !timed_.empty(); }
+
+    void setClock(double seconds) { now_ = seconds; }
+    void advance(double seconds) { now_ += seconds; }
+    // How far one idle() moves the clock.
+    void setIdleStep(double seconds) { idleStep_ = seconds; }
+    // Virtual seconds after which a waiting game stops with ScriptExhausted.
+    void setBudget(double seconds) { budget_ = seconds; }
+    void setWindowAvailable(bool available) { windowAvailable_ = available; }
+
+    std::string pollKey() override;
+    void idle() override;
+    double clock() override;
+    bool openWindow() override { return windowAvailable_; }
+    void sound(int hz, double seconds) override;
+
+    std::uint64_t polls() const { return polls_; }
+    struct Sound {
+        double start;
+        int hz;
+        double seconds;
+    };
+    const std::vector<Sound>& sounds() const { return sounds_; }
+
+private:
+    struct TimedKey {
+        double at;
+        std::string key;
+    };
+    double now_;
+    double idleStep_ = 0.01;
+    double idled_ = 0;
+    double budget_ = 4 * 3600;
+    bool windowAvailable_ = false;
+    std::deque<std::string> queue_;
+    std::vector<TimedKey> timed_;
+    std::uint64_t polls_ = 0;
+    std::vector<Sound> sounds_;
+};
+
+// A text screen as rows of Unicode (trailing blanks kept), one line a row.
+std::string textSnapshot(const TextScreen& screen);
+// The colour layer of the same screen: per cell two characters, the foreground
+// (hex digit 0..f, or g..v for a blinking 0..15) and the background (0..7).
+std::string colourSnapshot(const TextScreen& screen);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+class Machine;
+
+// One tone or silence the speaker made, for the tests.
+struct ToneRecord {
+    double start;  // clock seconds
+    int hz;        // 0 for a silence
+    double seconds;
+};
+
+// The PC speaker over a timeline read from the clock.
+class Speaker {
+public:
+    explicit Speaker(Machine& machine) : machine_(machine) {}
+
+    // A tone of hz (37..32767) for ticks of 1/18.2 s: waits until the sound
+    // before it has ended, starts it and returns while it sounds. Error 5 out
+    // of range.
+    void tone(int hz, double ticks);
+    // A music string: returns when the whole string has sounded. Error 5 for an
+    // element it does not know or a number out of its range.
+    void play(std::string_view music);
+    // The console's bell (code 7, a refused key in the line editor).
+    void bell();
+
+    const std::vector<ToneRecord>& log() const { return log_; }
+
+private:
+    Machine& machine_;
+    double busyUntil_ = 0;
+    std::vector<ToneRecord> log_;
+};
+
+// Statements for the game.
+void sound(int hz, double ticks);
+void play(std::string_view music);

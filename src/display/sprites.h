@@ -1,0 +1,6 @@
+#pragma once
+
+// Fills state.spriteSheet from "sprite.grf" (a missing file is created empty).
+void loadSprites();
+// Fills state.tileTable: slot 29 for every glyph, then the tile list.
+void buildTileTable();

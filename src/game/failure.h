@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+#include "device/error.h"
+
+// The failure rule in force: the start-up fallback until the first screen file
+// is opened, the game's error handler from then on.
+enum class FailureRule { fallbackHandler, gameErrorHandler };
+
+void putInForce(FailureRule rule);
+FailureRule ruleInForce();
+
+// Hands one failure to the rule in force. The fallback switches to the text
+// display and returns, so the failed step is skipped; the game's handler never
+// returns (it ends the program or starts the completion ending).
+void handleFailure(const GameError& error);
+
+// Runs one step under the rule in force: a GameError it raises is handled and
+// the next step runs. NewGame and ProgramEnd pass through untouched.
+void runStep(const std::function<void()>& step);

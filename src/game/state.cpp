@@ -1,0 +1,5 @@
+#include "game/state.h"
+
+GameState state;
+
+void resetState() { state = GameState{}; }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "device/checked.h"
+
+// The four numbers at the head of a screen file.
+struct ScreenHeader {
+    Int32 checksum;
+    Int16 dumpRow;
+    Int16 dumpCol;
+    Int16 timeLimit;
+};
+
+// Map rows 1..32 (index 0 is unused), each exactly as read from the file; column
+// n (0..39) of a row is its character n + 1.
+using ScreenMap = std::array<std::string, 33>;
+
+// 31 sprite slots of 728 bytes, each beginning with a planar image record.
+constexpr int spriteSlotSize = 728;
+constexpr int spriteSlots = 31;
+using SpriteSheet = std::array<std::uint8_t, spriteSlotSize * spriteSlots>;
+
+// The sprite slot that shows each glyph code.
+using TileTable = std::array<Int16, 256>;
+
+struct HighScoreEntry {
+    std::string name;
+    Int16 score;
+};
+using HighScoreTable = std::array<HighScoreEntry, 3>;  // ranks 1..3 at 0..2
+
+// The one global state of the game. It lives for the whole run.
+struct GameState {
+    bool graphicsMode = false;
+
+    ScreenHeader header;
+    ScreenMap map;
+    Int16 itemsOnScreen;
+    Int16 screenNumber;
+
+    Int16 binsCarried;
+    Int16 linersCarried;
+    Int16 binsDumped;
+    Int16 linersDumped;
+    Int16 screenBonus;
+    Int16 screenScore;
+    Int16 timePenalty;
+    Int16 totalScore;
+    Int32 screenStart;
+    Int32 deadline;
+
+    Int16 viewTop;
+    Int16 playerRow;
+    Int16 playerCol;
+    Int16 targetRow;
+    Int16 targetCol;
+    std::string underGlyph;  // one character
+    Int16 prevRow;
+    Int16 prevCol;
+
+    SpriteSheet spriteSheet{};
+    TileTable tileTable{};
+    HighScoreTable highScores;
+};
+
+extern GameState state;
+
+// A fresh state for a new run (the tests start every game from one).
+void resetState();

@@ -1,0 +1,8 @@
+#pragma once
+
+void loadHighScores();
+void saveHighScores();
+// The chart on the text display, then a key.
+void showHighScoreChart();
+// Places state.totalScore in the table, asking for a name when it qualifies.
+void enterHighScore();

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// The file of a screen number: "screen1.asc", "screen12.asc".
+std::string screenFileName(int screenNumber);
+
+// Reads and checks the file of state.screenNumber into state.header and
+// state.map. Returns only when the screen is good; a checksum mismatch ends the
+// program, every other failure is a GameError (53 when there is no file).
+void loadScreen();
+
+// state.itemsOnScreen := the bins and liners over all 40 columns.
+void countItems();
