@@ -1,0 +1,37 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+struct Devices;
+
+// The window and the sound card as the real machine sees them. The SDL
+// realisations live in window/ and audio/; without SDL both factories give
+// nothing, and the graphics display cannot be selected.
+class WindowPort {
+public:
+    virtual ~WindowPort() = default;
+    // Shows the window, opening it the first time. False when no window can be
+    // opened (no display).
+    virtual bool open() = 0;
+    virtual bool isOpen() const = 0;
+    // Draws the selected display (planar screen, or the text screen in the same
+    // font) when it changed, at most once per display refresh.
+    virtual void present(const Devices& devices) = 0;
+    // Waits up to ms for an event, then appends the keys typed in the window,
+    // in the keyboard's codes (extended keys as 0 and the PC scan code).
+    virtual void pump(int ms, std::deque<std::string>& keys) = 0;
+    // The player closed the window.
+    virtual bool closeRequested() const = 0;
+};
+
+class AudioPort {
+public:
+    virtual ~AudioPort() = default;
+    // A square-wave tone (hz > 0) or a silence, queued after what is sounding.
+    virtual void sound(int hz, double seconds) = 0;
+};
+
+std::unique_ptr<WindowPort> makeWindow();
+std::unique_ptr<AudioPort> makeAudio();
