@@ -156,7 +156,9 @@ void TextScreen::control(std::uint8_t code) {
     }
 }
 
-static bool isControl(std::uint8_t b) { return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31); }
+static bool isControl(std::uint8_t b) {
+    return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31);
+}
 
 void TextScreen::printPlain(std::string_view bytes) {
     for (char ch : bytes) {
@@ -175,7 +177,9 @@ void TextScreen::print(std::string_view bytes) {
     printPlain(bytes);
 }
 
-void TextScreen::printNumber(double value) { print(numberForm(value)); }
+void TextScreen::printNumber(double value) {
+    print(numberForm(value));
+}
 
 void TextScreen::tab(int column) {
     int target = ((column - 1) % columns + columns) % columns + 1;
