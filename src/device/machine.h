@@ -27,4 +27,10 @@ class Machine {
     // The speaker starts a tone (hz > 0) or a silence (hz = 0) of the given
     // length now; the speaker model has already waited for the one before.
     virtual void sound(int hz, double seconds) = 0;
+
+    // One step of an animation has been drawn (animationFrame). A machine with
+    // a window shows the graphics display now and keeps the steps about one
+    // display refresh apart, so a scroll of a dozen bands and four new rows is
+    // seen moving; a machine that shows nothing ignores it.
+    virtual void animationStep() {}
 };

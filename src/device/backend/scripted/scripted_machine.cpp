@@ -47,6 +47,11 @@ void ScriptedMachine::sound(int hz, double seconds) {
     sounds_.push_back({now_, hz, seconds});
 }
 
+void ScriptedMachine::animationStep() {
+    ++animationSteps_;
+    if (watchStep_) watchStep_();
+}
+
 std::string textSnapshot(const TextScreen& screen) {
     std::string out;
     for (int row = 1; row <= screen.rows(); ++row) {

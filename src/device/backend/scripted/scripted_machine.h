@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,6 +52,8 @@ class ScriptedMachine : public Machine {
     double clock() override;
     bool openWindow() override { return windowAvailable_; }
     void sound(int hz, double seconds) override;
+    // Counts the steps; the clock stands still, as nothing waits for them here.
+    void animationStep() override;
 
     std::uint64_t polls() const { return polls_; }
     struct Sound {
@@ -59,6 +62,9 @@ class ScriptedMachine : public Machine {
         double seconds;
     };
     const std::vector<Sound>& sounds() const { return sounds_; }
+    std::uint64_t animationSteps() const { return animationSteps_; }
+    // Runs at every animation step, to look at the screen in mid-animation.
+    void onAnimationStep(std::function<void()> watch) { watchStep_ = std::move(watch); }
 
   private:
     struct TimedKey {
@@ -74,6 +80,8 @@ class ScriptedMachine : public Machine {
     std::vector<TimedKey> timed_;
     std::uint64_t polls_ = 0;
     std::vector<Sound> sounds_;
+    std::uint64_t animationSteps_ = 0;
+    std::function<void()> watchStep_;
 };
 
 // A text screen as rows of Unicode (trailing blanks kept), one line a row.

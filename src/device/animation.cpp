@@ -1,0 +1,7 @@
+#include "device/animation.h"
+
+#include "device/devices.h"
+
+void animationFrame() {
+    devices().machine.animationStep();
+}
