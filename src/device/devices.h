@@ -21,6 +21,16 @@ struct Devices {
     Random random;
     bool graphics = false;  // which display is selected
 
+    // Where the line editor wants the player's cursor; the displays show no
+    // cursor while it is not shown.
+    struct EditCursor {
+        bool shown = false;
+        int row = 1;
+        int col = 1;
+        bool operator==(const EditCursor&) const = default;
+    };
+    EditCursor editCursor;
+
     // The text screen the console operations work on now.
     TextScreen& console() { return graphics ? grid : text; }
 };
