@@ -21,15 +21,13 @@ struct Devices {
     Random random;
     bool graphics = false;  // which display is selected
 
-    // Where the line editor wants the player's cursor; the displays show no
-    // cursor while it is not shown.
-    struct EditCursor {
-        bool shown = false;
+    // Where the line editor's cursor stands while a line is being read; the
+    // cursor is shown only then.
+    struct Caret {
+        bool visible = false;
         int row = 1;
         int col = 1;
-        bool operator==(const EditCursor&) const = default;
-    };
-    EditCursor editCursor;
+    } caret;
 
     // The text screen the console operations work on now.
     TextScreen& console() { return graphics ? grid : text; }

@@ -56,7 +56,7 @@ std::string RealMachine::pollKey() {
 void RealMachine::idle() {
     endOnSignal();
     Devices& d = devices();
-    if (terminal_ && !d.graphics) terminal_->present(d.text, d.editCursor);
+    if (terminal_ && !d.graphics) terminal_->present(d.text, d.caret);
     if (window_ && window_->isOpen()) {
         window_->present(d);
         window_->pump(idleMs, windowKeys_);

@@ -139,20 +139,23 @@ void Terminal::drawCell(int row, int col, const Cell& cell) {
         mvwadd_wch(stdscr, row, col, &shown);
 }
 
-void Terminal::showCursor(const Devices::EditCursor& cursor) {
-    if (cursor.shown != shownCursor_.shown || redrawAll_) curs_set(cursor.shown ? 1 : 0);
-    if (cursor.shown) move(cursor.row - 1, cursor.col - 1);
+void Terminal::showCursor(const Devices::Caret& cursor) {
+    if (cursor.visible != shownCursor_.visible || redrawAll_) curs_set(cursor.visible ? 1 : 0);
+    if (cursor.visible) move(cursor.row - 1, cursor.col - 1);
     shownCursor_ = cursor;
 }
 
-void Terminal::present(const TextScreen& text, const Devices::EditCursor& cursor) {
+void Terminal::present(const TextScreen& text, const Devices::Caret& cursor) {
     if (resized_) {
         resized_ = false;
         takeNewSize();
     }
     if (tooSmall_) return;
     bool cellsChanged = redrawAll_ || text.version() != shownVersion_;
-    if (!cellsChanged && cursor == shownCursor_) return;
+    bool cursorMoved =
+        cursor.visible != shownCursor_.visible ||
+        (cursor.visible && (cursor.row != shownCursor_.row || cursor.col != shownCursor_.col));
+    if (!cellsChanged && !cursorMoved) return;
     if (cellsChanged) {
         for (int row = 1; row <= neededLines; ++row) {
             for (int col = 1; col <= neededCols; ++col) {

@@ -32,7 +32,7 @@ class Terminal {
     Terminal& operator=(const Terminal&) = delete;
 
     // Shows what changed since the last call; curses sends only the difference.
-    void present(const TextScreen& text, const Devices::EditCursor& cursor);
+    void present(const TextScreen& text, const Devices::Caret& cursor);
     // One key in the keyboard's codes, or "" when none is waiting.
     std::string readKey();
     // Sleeps until a key is typed or ms milliseconds pass.
@@ -41,13 +41,13 @@ class Terminal {
   private:
     void takeNewSize();
     void drawCell(int row, int col, const Cell& cell);
-    void showCursor(const Devices::EditCursor& cursor);
+    void showCursor(const Devices::Caret& cursor);
 
     screen* screen_ = nullptr;
     Palette palette_ = Palette::mono;
     std::vector<Cell> shown_;
     std::uint64_t shownVersion_ = 0;
-    Devices::EditCursor shownCursor_;
+    Devices::Caret shownCursor_;
     bool redrawAll_ = true;
     bool resized_ = false;
     bool tooSmall_ = false;
