@@ -1,6 +1,5 @@
 #include "device/speaker.h"
 
-#include "device/devices.h"
 #include "device/error.h"
 #include "device/machine.h"
 
@@ -66,12 +65,4 @@ void Speaker::play(std::string_view music) {
 // The console's bell sounds like a PC's: 800 Hz for a quarter of a second.
 void Speaker::bell() {
     tone(800, ticksPerSecond / 4);
-}
-
-void sound(int hz, double ticks) {
-    devices().speaker.tone(hz, ticks);
-}
-
-void play(std::string_view music) {
-    devices().speaker.play(music);
 }
