@@ -10,19 +10,20 @@
 // fit raises Overflow (error 6), never wraps.
 template <typename Narrow>
 class Checked {
-public:
+  public:
     constexpr Checked() = default;
     constexpr Checked(std::int64_t value) : value_(fit(value)) {}  // NOLINT: stores like an integer
-    constexpr operator std::int64_t() const { return value_; }      // NOLINT: reads like an integer
+    constexpr operator std::int64_t() const { return value_; }     // NOLINT: reads like an integer
 
     constexpr Checked& operator+=(std::int64_t d) { return *this = value_ + d; }
     constexpr Checked& operator-=(std::int64_t d) { return *this = value_ - d; }
     constexpr Checked& operator++() { return *this += 1; }
     constexpr Checked& operator--() { return *this -= 1; }
 
-private:
+  private:
     static constexpr Narrow fit(std::int64_t value) {
-        if (value < std::numeric_limits<Narrow>::min() || value > std::numeric_limits<Narrow>::max())
+        if (value < std::numeric_limits<Narrow>::min() ||
+            value > std::numeric_limits<Narrow>::max())
             throw GameError{6};
         return static_cast<Narrow>(value);
     }

@@ -40,8 +40,6 @@ double timer();
 double rnd();
 // Seeds the random numbers from the clock.
 void randomize();
-// No function-key labels on the last row (the display never shows them).
-void keyOff();
 
 // Reads a line after the prompt, with "? " after it when mark is set: the line
 // editor, then the parse of the typed line (see line_input.h).

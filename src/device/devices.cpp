@@ -10,6 +10,10 @@ Devices::Devices(Machine& m) : machine(m), speaker(m) {
     grid.setBell([this] { speaker.bell(); });
 }
 
-Devices& devices() { return *installed; }
+Devices& devices() {
+    return *installed;
+}
 
-void installDevices(Machine& machine) { installed = std::make_unique<Devices>(machine); }
+void installDevices(Machine& machine) {
+    installed = std::make_unique<Devices>(machine);
+}

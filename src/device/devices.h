@@ -21,6 +21,14 @@ struct Devices {
     Random random;
     bool graphics = false;  // which display is selected
 
+    // Where the line editor's cursor stands while a line is being read; the
+    // cursor is shown only then.
+    struct Caret {
+        bool visible = false;
+        int row = 1;
+        int col = 1;
+    } caret;
+
     // The text screen the console operations work on now.
     TextScreen& console() { return graphics ? grid : text; }
 };

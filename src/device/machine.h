@@ -5,7 +5,7 @@
 // How the emulated PC is realised: a terminal and a window, or a script in the
 // tests. The game never sees this; the device services in this folder do.
 class Machine {
-public:
+  public:
     virtual ~Machine() = default;
 
     // The keyboard, never waiting: "" when no key is waiting, one byte for an

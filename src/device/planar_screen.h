@@ -11,7 +11,7 @@
 // bit 7 leftmost. It also draws the graphics display's text grid: 8x16 glyphs
 // in the foreground colour on black.
 class PlanarScreen : public TextSink {
-public:
+  public:
     static constexpr int width = 640;
     static constexpr int height = 480;
     static constexpr int bytesPerRow = 80;
@@ -46,7 +46,7 @@ public:
     void scrolledUp(int top, int bottom) override;
     void rowsCleared(int top, int bottom) override;
 
-private:
+  private:
     std::array<std::array<std::uint8_t, planeSize>, 4> planes_{};
     std::uint64_t version_ = 0;
 };

@@ -4,10 +4,10 @@
 
 // Uniform random numbers in [0, 1) with 24-bit resolution.
 class Random {
-public:
+  public:
     void seed(double clockSeconds);
     double next();
 
-private:
+  private:
     std::uint32_t state_ = 0x50000;
 };

@@ -14,7 +14,7 @@ struct ToneRecord {
 
 // The PC speaker over a timeline read from the clock.
 class Speaker {
-public:
+  public:
     explicit Speaker(Machine& machine) : machine_(machine) {}
 
     // A tone of hz (37..32767) for ticks of 1/18.2 s: waits until the sound
@@ -29,7 +29,7 @@ public:
 
     const std::vector<ToneRecord>& log() const { return log_; }
 
-private:
+  private:
     Machine& machine_;
     double busyUntil_ = 0;
     std::vector<ToneRecord> log_;

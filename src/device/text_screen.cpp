@@ -62,14 +62,17 @@ void TextScreen::locate(int row, int col) {
     pending_ = false;
 }
 
+// The status panel rewrites its numbers on every poll of the keyboard; only a
+// cell that really changed counts as a change to present.
 void TextScreen::write(int row, int col, std::uint8_t glyph) {
+    Cell written = blankCell();
+    written.glyph = glyph;
     Cell& c = cells_[index(row, col)];
-    c.glyph = glyph;
-    c.fg = std::uint8_t(fg_ & 15);
-    c.blink = fg_ > 15;
-    c.bg = std::uint8_t(foregroundOnly_ ? 0 : bg_);
+    if (c != written) {
+        c = written;
+        ++version_;
+    }
     if (sink_) sink_->cellWritten(row, col, c);
-    ++version_;
 }
 
 void TextScreen::scrollArea() {
@@ -156,7 +159,9 @@ void TextScreen::control(std::uint8_t code) {
     }
 }
 
-static bool isControl(std::uint8_t b) { return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31); }
+static bool isControl(std::uint8_t b) {
+    return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31);
+}
 
 void TextScreen::printPlain(std::string_view bytes) {
     for (char ch : bytes) {
@@ -175,7 +180,9 @@ void TextScreen::print(std::string_view bytes) {
     printPlain(bytes);
 }
 
-void TextScreen::printNumber(double value) { print(numberForm(value)); }
+void TextScreen::printNumber(double value) {
+    print(numberForm(value));
+}
 
 void TextScreen::tab(int column) {
     int target = ((column - 1) % columns + columns) % columns + 1;

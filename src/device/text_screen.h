@@ -20,7 +20,7 @@ struct Cell {
 // Something that shows the cells of a text grid in another form: the graphics
 // display draws the 30-row grid as glyphs on its planar screen.
 class TextSink {
-public:
+  public:
     virtual ~TextSink() = default;
     virtual void cellWritten(int row, int col, const Cell& cell) = 0;
     // Rows top+1..bottom moved up one row; row bottom is now blank.
@@ -33,7 +33,7 @@ public:
 // (the graphics display's grid). It owns the cursor, the pending wrap, the
 // colours and every printing rule. Rows and columns count from 1.
 class TextScreen {
-public:
+  public:
     static constexpr int columns = 80;
 
     // rows: 25 or 30. The scrolling area is every row but the last.
@@ -76,7 +76,7 @@ public:
     // Grows on every change, so a presenter copies only what changed.
     std::uint64_t version() const { return version_; }
 
-private:
+  private:
     int index(int row, int col) const { return (row - 1) * columns + (col - 1); }
     void putGlyph(std::uint8_t glyph);
     void control(std::uint8_t code);

@@ -39,9 +39,13 @@ void ScriptedMachine::idle() {
 }
 
 // The clock shows hundredths, as the PC's does.
-double ScriptedMachine::clock() { return std::floor(now_ * 100.0 + 1e-6) / 100.0; }
+double ScriptedMachine::clock() {
+    return std::floor(now_ * 100.0 + 1e-6) / 100.0;
+}
 
-void ScriptedMachine::sound(int hz, double seconds) { sounds_.push_back({now_, hz, seconds}); }
+void ScriptedMachine::sound(int hz, double seconds) {
+    sounds_.push_back({now_, hz, seconds});
+}
 
 std::string textSnapshot(const TextScreen& screen) {
     std::string out;

@@ -20,7 +20,7 @@ struct ScriptExhausted : std::runtime_error {
 // out at the next polls or once the clock reaches a given time, and a window
 // that can be made to exist or not.
 class ScriptedMachine : public Machine {
-public:
+  public:
     explicit ScriptedMachine(double startClock = 36000.0) : now_(startClock) {}
 
     // Extended keys as the keyboard delivers them.
@@ -60,7 +60,7 @@ public:
     };
     const std::vector<Sound>& sounds() const { return sounds_; }
 
-private:
+  private:
     struct TimedKey {
         double at;
         std::string key;
