@@ -85,6 +85,15 @@ struct LoadedFile {
     std::int32_t sum = 0;
 };
 
+std::string describe(const GameError& e) {
+    return "error " + std::to_string(e.number) + " (" + errorMessage(e.number) + ")";
+}
+
+std::string describe(const ScreenFileError& e) {
+    return describe(static_cast<const GameError&>(e)) + " at line " + std::to_string(e.place.line) +
+           ", column " + std::to_string(e.place.column) + ": " + e.reason;
+}
+
 // Reads a file as the game's loader does, up to and including the sum. The
 // failure, if any, is described on one line.
 std::optional<LoadedFile> readForTool(const std::string& name, std::string& failure) {
@@ -95,11 +104,9 @@ std::optional<LoadedFile> readForTool(const std::string& name, std::string& fail
         file.sum = mapSum(file.screen);
         return file;
     } catch (const ScreenFileError& e) {
-        failure = "error " + std::to_string(e.number) + " (" + errorMessage(e.number) +
-                  ") at line " + std::to_string(e.place.line) + ", column " +
-                  std::to_string(e.place.column) + ": " + e.reason;
+        failure = describe(e);
     } catch (const GameError& e) {
-        failure = "error " + std::to_string(e.number) + " (" + errorMessage(e.number) + ")";
+        failure = describe(e);
     }
     return std::nullopt;
 }
@@ -110,9 +117,7 @@ std::optional<std::string> dumpFailure(const ScreenText& screen) {
         checkDumpPoint(screen);
         return std::nullopt;
     } catch (const ScreenFileError& e) {
-        return "error " + std::to_string(e.number) + " (" + errorMessage(e.number) + ") at line " +
-               std::to_string(e.place.line) + ", column " + std::to_string(e.place.column) + ": " +
-               e.reason;
+        return describe(e);
     }
 }
 
