@@ -5,6 +5,7 @@
 
 #include "device/console.h"
 #include "device/error.h"
+#include "device/keys.h"
 #include "display/playfield.h"
 #include "game/failure.h"
 #include "game/moves.h"
@@ -15,11 +16,6 @@
 #include "sound/tunes.h"
 
 namespace {
-
-constexpr int scanLeft = 75;
-constexpr int scanRight = 77;
-constexpr int scanUp = 72;
-constexpr int scanDown = 80;
 
 // Polls until a key arrives, keeping the score and the clock of the status
 // panel current while the player thinks.
