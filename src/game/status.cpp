@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr double secondsPerDay = 86400.0;
+
 // Numbers in yellow; the text display puts them on black.
 void numberColour() {
     if (state.graphicsMode)
@@ -71,9 +73,14 @@ void boxRow(int row, const char* label) {
 
 void updateStatus() {
     double t1 = timer();
+    double elapsed = t1 - state.screenStart;
+    // The clock starts again from 0 at midnight: a screen played across it goes
+    // on counting its time instead of jumping a day back, which no 16-bit
+    // penalty could hold.
+    if (elapsed < -secondsPerDay / 2) elapsed += secondsPerDay;
     // floor, not truncation: a screen started in the second half of a clock
     // second has a negative elapsed time and earns 5 points until it catches up.
-    state.timePenalty = std::int64_t(std::floor((t1 - state.screenStart) / 10.0)) * 5;
+    state.timePenalty = std::int64_t(std::floor(elapsed / 10.0)) * 5;
     state.screenScore = itemPoints();
 
     numberColour();
