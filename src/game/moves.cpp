@@ -1,32 +1,21 @@
 #include "game/moves.h"
 
-#include <algorithm>
-#include <array>
-
 #include "device/console.h"
 #include "game/map_cell.h"
 #include "game/state.h"
 #include "game/status.h"
 #include "scores/endings.h"
+#include "screens/glyph_classes.h"
 #include "sound/tunes.h"
 
 namespace {
 
-constexpr std::uint8_t bin = 153;
 constexpr std::uint8_t emptiedBin = 61;  // "="
-constexpr std::uint8_t liner = 154;
 constexpr std::uint8_t emptiedLiner = 129;
 constexpr std::uint8_t spill = 224;
 
 // The normal load; beyond it only SPACE picks anything up.
 constexpr int loadLimit = 5;
-
-constexpr std::array<std::uint8_t, 4> dogs{1, 2, 19, 20};
-constexpr std::array<std::uint8_t, 11> obstacles{219, 35, 40, 41, 91, 93, 36, 21, 95, 240, 17};
-
-bool isOneOf(std::uint8_t g, const auto& glyphs) {
-    return std::find(glyphs.begin(), glyphs.end(), g) != glyphs.end();
-}
 
 int load() {
     return state.binsCarried + state.linersCarried;
@@ -41,8 +30,8 @@ void applyMove(bool forced) {
     // emptied the cell.
     std::uint8_t g = mapGlyph(mapRow, col);
 
-    if (isOneOf(g, dogs)) dogEnding();
-    if (isOneOf(g, obstacles)) {
+    if (isDog(g)) dogEnding();
+    if (isObstacle(g)) {
         beep();
         // The key typed while walking into the obstacle is thrown away.
         inkey();
@@ -50,12 +39,12 @@ void applyMove(bool forced) {
     }
 
     bool mayPickUp = load() < loadLimit || forced;
-    if (g == bin && mayPickUp) {
+    if (g == binGlyph && mayPickUp) {
         ++state.binsCarried;
         updateStatus();
         setMapGlyph(mapRow, col, emptiedBin);
     }
-    if (g == liner && mayPickUp) {
+    if (g == linerGlyph && mayPickUp) {
         ++state.linersCarried;
         updateStatus();
         setMapGlyph(mapRow, col, emptiedLiner);
@@ -77,9 +66,9 @@ void applyMove(bool forced) {
 
 void forcePickUp() {
     // The emptied glyph is what shows once the player leaves the cell.
-    if (state.underGlyph == std::string(1, char(bin)))
+    if (state.underGlyph == std::string(1, char(binGlyph)))
         state.underGlyph = std::string(1, char(emptiedBin));
-    else if (state.underGlyph == std::string(1, char(liner)))
+    else if (state.underGlyph == std::string(1, char(linerGlyph)))
         state.underGlyph = std::string(1, char(emptiedLiner));
     state.targetRow = state.playerRow;
     state.targetCol = state.playerCol;
@@ -98,7 +87,7 @@ void spillLoad() {
     int col = state.playerCol;
     std::uint8_t g = mapGlyph(mapRow, col);
     // Nothing spills onto a bin or liner the player stands on.
-    if (g == bin || g == liner) return;
+    if (g == binGlyph || g == linerGlyph) return;
 
     if (state.linersCarried > 0)
         --state.linersCarried;
