@@ -62,14 +62,17 @@ void TextScreen::locate(int row, int col) {
     pending_ = false;
 }
 
+// The status panel rewrites its numbers on every poll of the keyboard; only a
+// cell that really changed counts as a change to present.
 void TextScreen::write(int row, int col, std::uint8_t glyph) {
+    Cell written = blankCell();
+    written.glyph = glyph;
     Cell& c = cells_[index(row, col)];
-    c.glyph = glyph;
-    c.fg = std::uint8_t(fg_ & 15);
-    c.blink = fg_ > 15;
-    c.bg = std::uint8_t(foregroundOnly_ ? 0 : bg_);
+    if (c != written) {
+        c = written;
+        ++version_;
+    }
     if (sink_) sink_->cellWritten(row, col, c);
-    ++version_;
 }
 
 void TextScreen::scrollArea() {

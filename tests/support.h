@@ -1,0 +1,63 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+// A fresh working directory for one test: the game opens its files by name in
+// the working directory, so each test gets its own and leaves it afterwards.
+class WorkingDirectory {
+public:
+    WorkingDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "garvolk-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+    }
+    ~WorkingDirectory() {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(path_);
+    }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path_ / name, std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+// Golden files live beside the tests; GARVOLK_UPDATE_GOLDEN=1 rewrites them
+// from what the test sees (then look at every changed one before committing).
+inline std::filesystem::path goldenPath(const std::string& name) {
+    return std::filesystem::path(GARVOLK_SOURCE_DIR) / "tests" / "golden" / name;
+}
+
+inline bool updatingGoldens() {
+    const char* update = std::getenv("GARVOLK_UPDATE_GOLDEN");
+    return update && std::string(update) == "1";
+}
+
+// Compares text with a golden file, or rewrites the file when updating.
+inline std::string goldenText(const std::string& name, const std::string& actual) {
+    std::filesystem::path path = goldenPath(name);
+    if (updatingGoldens()) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << actual;
+        return actual;
+    }
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
