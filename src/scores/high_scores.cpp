@@ -28,16 +28,22 @@ int fileErrorNumber(int err) {
     switch (err) {
         case ENOSPC:
         case EDQUOT:
-        case EFBIG: return 61;
+        case EFBIG:
+            return 61;
         case EACCES:
         case EPERM:
-        case EROFS: return 70;
-        case EIO: return 57;
-        default: return 75;
+        case EROFS:
+            return 70;
+        case EIO:
+            return 57;
+        default:
+            return 75;
     }
 }
 
-[[noreturn]] void fail(int err) { throw GameError{fileErrorNumber(err)}; }
+[[noreturn]] void fail(int err) {
+    throw GameError{fileErrorNumber(err)};
+}
 
 // The whole chart file, read at once; it ends at its physical end or at the
 // first byte 26.
@@ -69,7 +75,7 @@ std::string readChartFile() {
 // typed line: blanks before an item are skipped, a quoted name runs to the next
 // quote, and items are separated by a comma or a line end (CR LF).
 class ChartReader {
-public:
+  public:
     explicit ChartReader(std::string bytes) : bytes_(std::move(bytes)) {}
 
     std::string readName() {
@@ -98,7 +104,7 @@ public:
         return wholeNumber(text);
     }
 
-private:
+  private:
     bool atEnd() const { return pos_ >= bytes_.size(); }
     char peek() const { return atEnd() ? '\0' : bytes_[pos_]; }
     char take() { return bytes_[pos_++]; }
@@ -150,8 +156,8 @@ private:
         }
         if (count == 0) return 0;
         std::string number = text.substr(0, i);
-        if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' ||
-                                text[i] == 'd')) {
+        if (i < text.size() &&
+            (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
             std::size_t mark = i++;
             if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
             if (digits() > 0) number += 'e' + text.substr(mark + 1, i - mark - 1);
