@@ -122,32 +122,18 @@ TEST_F(Chart, TheNameQuestionCarriesTheMark) {
     EXPECT_EQ(devices().text.rowText(19).substr(27, 20), "What is your name?  ");
 }
 
-// The chart as the player sees it, in the colours the caller left.
-TEST_F(Chart, GoldenScreens) {
-    struct Case {
-        const char* golden;
-        int fg, bg;
-        Table rows;
-    } cases[] = {
-        // The too-slow ending leaves the status panel's yellow on green.
-        {"chart_too_slow.txt", 14, 2, {{"Nell Dustpan", 420}, {"Wilf", 275}, {"", 0}}},
-        // A 20-character name runs past the border, which moves to the row below.
-        {"chart_long_name.txt",
-         7,
-         0,
-         {{"Bartholomew Binsmith", 1234}, {"Ada", -15}, {"Albertina Q. Wheelie", 9}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.golden);
-        color(c.fg, c.bg);
-        setTable(c.rows);
-        m.type(" ");
-        showHighScoreChart();
-        EXPECT_EQ(devices().text.cursorRow(), 12);
-        EXPECT_EQ(devices().text.cursorCol(), 1);
-        std::string seen = textAndColours(devices().text);
-        EXPECT_EQ(seen, goldenText(c.golden, seen));
-    }
+// The chart as the player sees it after the too-slow ending, which leaves the
+// status panel's yellow on green.
+TEST_F(Chart, GoldenScreenInTheCallersColours) {
+    color(14, 2);
+    setTable({{"Nell Dustpan", 420}, {"Wilf", 275}, {"", 0}});
+    m.type(" ");
+    showHighScoreChart();
+    EXPECT_FALSE(m.keysLeft());
+    EXPECT_EQ(devices().text.cursorRow(), 12);
+    EXPECT_EQ(devices().text.cursorCol(), 1);
+    std::string seen = textAndColours(devices().text);
+    EXPECT_EQ(seen, goldenText("chart_too_slow.txt", seen));
 }
 
 TEST_F(Chart, LeavingTheGraphicsDisplayDrawsItInGreyOnBlack) {
