@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -305,6 +306,28 @@ TEST_F(Chart, AFailedSaveEndsTheGameWithItsMessage) {
     }
     EXPECT_EQ(devices().text.rowText(12).substr(0, 4), " 61 ");
     EXPECT_EQ(devices().text.rowText(14).substr(0, 9), "Disk full");
+}
+
+// The chart shipped with the game loads cleanly in the first game, so the
+// display the player chose is kept.
+TEST_F(Chart, TheStartingChartLoads) {
+    std::filesystem::copy_file(std::filesystem::path(GARVOLK_SOURCE_DIR) / "data" / "highscr.dat",
+                               "highscr.dat");
+    putInForce(FailureRule::fallbackHandler);
+    state.graphicsMode = true;
+    loadHighScores();
+    EXPECT_TRUE(state.graphicsMode);
+    Table rows = table();
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(rows[i].name.empty());
+        if (i > 0) {
+            EXPECT_GT(rows[i - 1].score, rows[i].score);
+        }
+    }
+    saveHighScores();
+    std::ifstream shipped(std::filesystem::path(GARVOLK_SOURCE_DIR) / "data" / "highscr.dat",
+                          std::ios::binary);
+    EXPECT_EQ(dir.read("highscr.dat"), std::string(std::istreambuf_iterator<char>(shipped), {}));
 }
 
 }  // namespace
