@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -148,7 +149,9 @@ class ChartReader {
             while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
             return i - from;
         };
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        // The number is read in the same way whatever the player's locale is.
+        if (i < text.size() && text[i] == '+') text.erase(0, 1);
+        if (i < text.size() && text[i] == '-') ++i;
         std::size_t count = digits();
         if (i < text.size() && text[i] == '.') {
             ++i;
@@ -162,7 +165,12 @@ class ChartReader {
             if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
             if (digits() > 0) number += 'e' + text.substr(mark + 1, i - mark - 1);
         }
-        double value = std::nearbyint(std::strtod(number.c_str(), nullptr));
+        double value = 0;
+        auto read = std::from_chars(number.data(), number.data() + number.size(), value);
+        // Too large for a double is out of range as well; too small is 0.
+        if (read.ec == std::errc::result_out_of_range)
+            value = number.find("e-") == std::string::npos ? HUGE_VAL : 0.0;
+        value = std::nearbyint(value);
         if (!(value >= -32768.0 && value <= 32767.0)) throw GameError{6};
         return std::int64_t(value);
     }
