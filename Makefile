@@ -21,7 +21,7 @@ build: configure
 
 # The game starts in its play folder, where its screens, sprites, title and chart live.
 play: build
-	cd $(BUILD)/play && ./garvolk
+	cd $(BUILD)/play && ./garvolk.bin
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,5 +1,7 @@
 # Assembles build/play: the game, its screens and its compiled pictures. The
 # chart is copied only when the folder has none, so a rebuild never erases it.
+# The title picture is the file "garvolk", so the game itself is copied in as
+# "garvolk.bin".
 file(MAKE_DIRECTORY ${PLAY_DIR})
 
 file(GLOB SCREEN_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/screens/*.asc)
@@ -12,9 +14,19 @@ foreach(screen ${SCREEN_FILES})
     list(APPEND PLAY_OUTPUTS ${PLAY_DIR}/${screen_name})
 endforeach()
 
-add_custom_command(OUTPUT ${PLAY_DIR}/garvolk
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:garvolk> ${PLAY_DIR}/garvolk
+add_custom_command(OUTPUT ${PLAY_DIR}/garvolk.bin
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:garvolk> ${PLAY_DIR}/garvolk.bin
     DEPENDS garvolk VERBATIM)
+list(APPEND PLAY_OUTPUTS ${PLAY_DIR}/garvolk.bin)
+
+add_custom_command(OUTPUT ${PLAY_DIR}/sprite.grf
+    COMMAND garvolk-sprites ${CMAKE_SOURCE_DIR}/data/sprites.txt ${PLAY_DIR}/sprite.grf
+    DEPENDS garvolk-sprites ${CMAKE_SOURCE_DIR}/data/sprites.txt VERBATIM)
+list(APPEND PLAY_OUTPUTS ${PLAY_DIR}/sprite.grf)
+
+add_custom_command(OUTPUT ${PLAY_DIR}/garvolk
+    COMMAND garvolk-title ${CMAKE_SOURCE_DIR}/data/title.txt ${PLAY_DIR}/garvolk
+    DEPENDS garvolk-title ${CMAKE_SOURCE_DIR}/data/title.txt VERBATIM)
 list(APPEND PLAY_OUTPUTS ${PLAY_DIR}/garvolk)
 
 add_custom_target(play_folder ALL DEPENDS ${PLAY_OUTPUTS})

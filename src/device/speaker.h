@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "device/music.h"
+
 class Machine;
 
 // One tone or silence the speaker made, for the tests.
@@ -30,8 +32,16 @@ class Speaker {
     const std::vector<ToneRecord>& log() const { return log_; }
 
   private:
+    // Waits until the sound in progress has ended and gives the time the next
+    // one starts.
+    double nextStart();
+    // Starts a tone (hz > 0) or a silence after the sound in progress.
+    void start(int hz, double seconds);
+
     Machine& machine_;
+    double busyFrom_ = 0;
     double busyUntil_ = 0;
+    MusicSettings music_;
     std::vector<ToneRecord> log_;
 };
 

@@ -1,0 +1,28 @@
+#include "device/backend/audio/tone_queue.h"
+
+#include <algorithm>
+#include <cmath>
+
+void ToneQueue::add(int hz, double seconds, double now) {
+    if (!(seconds > 0)) return;
+    double begin = endSample_;
+    if (!started_ || now - endTime_ > followTolerance) {
+        begin = std::max(endSample_, double(rendered_) + lead * rate_);
+        endTime_ = now;
+        started_ = true;
+    }
+    endSample_ = begin + seconds * rate_;
+    endTime_ += seconds;
+    if (hz > 0) segments_.push_back({std::llround(begin), std::llround(endSample_), hz});
+}
+
+void ToneQueue::render(float* out, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t n = rendered_ + i;
+        while (!segments_.empty() && segments_.front().end <= n) segments_.pop_front();
+        const int hz =
+            !segments_.empty() && segments_.front().begin <= n ? segments_.front().hz : 0;
+        out[i] = voice_.next(hz);
+    }
+    rendered_ += count;
+}

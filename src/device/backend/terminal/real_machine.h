@@ -1,0 +1,33 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "device/backend/terminal/terminal.h"
+#include "device/backend/window_port.h"
+#include "device/machine.h"
+
+// The PC the player plays on: the terminal (when standard input and output
+// are one), the window and the sound card. Without a terminal the window is the
+// display from the start; with neither the program cannot begin.
+class RealMachine : public Machine {
+  public:
+    // Throws CannotStart when there is nothing to play on.
+    RealMachine();
+
+    std::string pollKey() override;
+    void idle() override;
+    double clock() override;
+    bool openWindow() override;
+    void sound(int hz, double seconds) override;
+
+  private:
+    void endOnSignal() const;
+    void endWhenWindowClosed();
+
+    std::unique_ptr<Terminal> terminal_;
+    std::unique_ptr<WindowPort> window_;
+    std::unique_ptr<AudioPort> audio_;
+    std::deque<std::string> windowKeys_;
+};

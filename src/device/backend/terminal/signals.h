@@ -1,0 +1,12 @@
+#pragma once
+
+// The signals that end the program. INT, TERM and HUP only set a flag, which
+// the machine reads at its next poll or idle, so the program ends through the
+// same path as Q and the terminal is restored on the way out. A crash (SEGV,
+// ABRT, BUS, FPE, ILL, QUIT) cannot go on: its handler runs the given repair,
+// which must be async-signal-safe, and lets the signal take its course.
+
+void catchEndingSignals();
+// The number of an ending signal that arrived, or 0.
+int endingSignal();
+void repairOnCrash(void (*repair)());

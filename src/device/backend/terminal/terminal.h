@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "device/backend/terminal/palette.h"
+#include "device/devices.h"
+#include "device/text_screen.h"
+
+struct screen;
+
+// The program cannot begin: no place to play on, or too small a one.
+struct CannotStart : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The terminal as the text display of the PC: it shows the text screen model
+// in code page 437 pictures and colours and reads the player's keys. While it
+// exists the terminal is in the game's hands; its end, and a crash, give it
+// back as it was.
+class Terminal {
+  public:
+    // Standard input and output are both a terminal.
+    static bool available();
+
+    // Refuses a terminal smaller than 80x25 with CannotStart, before drawing.
+    Terminal();
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Shows what changed since the last call; curses sends only the difference.
+    void present(const TextScreen& text, const Devices::Caret& cursor);
+    // One key in the keyboard's codes, or "" when none is waiting.
+    std::string readKey();
+    // Sleeps until a key is typed or ms milliseconds pass.
+    void wait(int ms);
+
+  private:
+    void takeNewSize();
+    void drawCell(int row, int col, const Cell& cell);
+    void showCursor(const Devices::Caret& cursor);
+
+    screen* screen_ = nullptr;
+    Palette palette_ = Palette::mono;
+    std::vector<Cell> shown_;
+    std::uint64_t shownVersion_ = 0;
+    Devices::Caret shownCursor_;
+    bool redrawAll_ = true;
+    bool resized_ = false;
+    bool tooSmall_ = false;
+};
+
+// The message for a terminal of cols x lines, which is too small.
+std::string tooSmallMessage(int cols, int lines);

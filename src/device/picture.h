@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "device/planar_screen.h"
+#include "device/text_screen.h"
+
+// A display as rows of colour numbers (0..15), top row first, for whatever
+// presents it: the window, or a picture file in the tests.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> colours;  // width x height
+
+    int at(int x, int y) const { return colours[std::size_t(y * width + x)]; }
+};
+
+// The planar screen, 640x480.
+Picture planarPicture(const PlanarScreen& screen);
+// A text screen in the 8x16 font, 640 x 16 rows. Blinking cells show their
+// glyph while blinkOn and only their background otherwise.
+Picture textPicture(const TextScreen& screen, bool blinkOn);

@@ -1,0 +1,161 @@
+#include "device/planar_screen.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "device/error.h"
+#include "device/font.h"
+
+namespace {
+
+constexpr int glyphHeight = 16;
+
+bool onScreen(int x, int y) {
+    return x >= 0 && x < PlanarScreen::width && y >= 0 && y < PlanarScreen::height;
+}
+
+std::size_t byteAt(int x, int y) {
+    return std::size_t(y) * PlanarScreen::bytesPerRow + std::size_t(x / 8);
+}
+
+std::uint8_t bitAt(int x) {
+    return std::uint8_t(0x80 >> (x & 7));
+}
+
+int readLe16(const std::uint8_t* p) {
+    return p[0] | p[1] << 8;
+}
+
+}  // namespace
+
+void PlanarScreen::clear() {
+    for (auto& plane : planes_) plane.fill(0);
+    ++version_;
+}
+
+int PlanarScreen::pixel(int x, int y) const {
+    if (!onScreen(x, y)) throw GameError{5};
+    int colour = 0;
+    for (int k = 0; k < 4; ++k)
+        if (planes_[std::size_t(k)][byteAt(x, y)] & bitAt(x)) colour |= 1 << k;
+    return colour;
+}
+
+void PlanarScreen::setPixel(int x, int y, int colour) {
+    if (!onScreen(x, y)) throw GameError{5};
+    for (int k = 0; k < 4; ++k) {
+        std::uint8_t& byte = planes_[std::size_t(k)][byteAt(x, y)];
+        if (colour >> k & 1)
+            byte |= bitAt(x);
+        else
+            byte &= std::uint8_t(~bitAt(x));
+    }
+    ++version_;
+}
+
+void PlanarScreen::box(int x1, int y1, int x2, int y2, int colour, std::uint16_t style) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    // One pattern position per pixel of every side, corners included; a pixel
+    // beyond the screen is not drawn but still uses up its position.
+    int step = 0;
+    auto plot = [&](int x, int y) {
+        bool on = style & (0x8000 >> (step % 16));
+        ++step;
+        if (on && onScreen(x, y)) setPixel(x, y, colour);
+    };
+    for (int x = x1; x <= x2; ++x) plot(x, y2);
+    for (int x = x1; x <= x2; ++x) plot(x, y1);
+    for (int y = y1; y <= y2; ++y) plot(x2, y);
+    for (int y = y1; y <= y2; ++y) plot(x1, y);
+    ++version_;
+}
+
+std::vector<std::uint8_t> PlanarScreen::get(int x1, int y1, int x2, int y2) const {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    if (!onScreen(x1, y1) || !onScreen(x2, y2)) throw GameError{5};
+    int w = x2 - x1 + 1;
+    int h = y2 - y1 + 1;
+    int rowBytes = (w + 7) / 8;
+    std::vector<std::uint8_t> record(4 + std::size_t(4 * rowBytes * h), 0);
+    record[0] = std::uint8_t(w & 0xFF);
+    record[1] = std::uint8_t(w >> 8);
+    record[2] = std::uint8_t(h & 0xFF);
+    record[3] = std::uint8_t(h >> 8);
+    std::size_t out = 4;
+    for (int y = y1; y <= y2; ++y)
+        for (int k = 0; k < 4; ++k) {
+            const auto& plane = planes_[std::size_t(k)];
+            for (int i = 0; i < w; ++i)
+                if (plane[byteAt(x1 + i, y)] & bitAt(x1 + i))
+                    record[out + std::size_t(i / 8)] |= bitAt(i);
+            out += std::size_t(rowBytes);
+        }
+    return record;
+}
+
+void PlanarScreen::put(int x, int y, const std::uint8_t* record, std::size_t available) {
+    if (available < 4) throw GameError{5};
+    int w = readLe16(record);
+    int h = readLe16(record + 2);
+    if (w == 0 || h == 0) throw GameError{5};
+    if (x < 0 || y < 0 || x + w > width || y + h > height) throw GameError{5};
+    int rowBytes = (w + 7) / 8;
+    if (4 + std::size_t(4 * rowBytes * h) > available) throw GameError{5};
+    const std::uint8_t* in = record + 4;
+    for (int row = 0; row < h; ++row)
+        for (int k = 0; k < 4; ++k) {
+            auto& plane = planes_[std::size_t(k)];
+            for (int i = 0; i < w; ++i) {
+                std::uint8_t& byte = plane[byteAt(x + i, y + row)];
+                if (in[i / 8] & bitAt(i))
+                    byte |= bitAt(x + i);
+                else
+                    byte &= std::uint8_t(~bitAt(x + i));
+            }
+            in += rowBytes;
+        }
+    ++version_;
+}
+
+void PlanarScreen::loadRaw(std::string_view bytes, int offset) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        long long at = offset + static_cast<long long>(i);
+        if (at >= planeSize) break;
+        if (at < 0) continue;
+        for (auto& plane : planes_) plane[std::size_t(at)] = std::uint8_t(bytes[i]);
+    }
+    ++version_;
+}
+
+void PlanarScreen::cellWritten(int row, int col, const Cell& cell) {
+    const std::uint8_t* glyph = fontGlyph(cell.glyph);
+    int top = (row - 1) * glyphHeight;
+    for (int line = 0; line < glyphHeight; ++line) {
+        std::size_t at = byteAt((col - 1) * 8, top + line);
+        for (int k = 0; k < 4; ++k)
+            planes_[std::size_t(k)][at] = cell.fg >> k & 1 ? glyph[line] : 0;
+    }
+    ++version_;
+}
+
+void PlanarScreen::scrolledUp(int top, int bottom) {
+    std::size_t textRowBytes = std::size_t(bytesPerRow * glyphHeight);
+    for (auto& plane : planes_) {
+        auto from = plane.begin() + std::ptrdiff_t(std::size_t(top) * textRowBytes);
+        auto to = plane.begin() + std::ptrdiff_t(std::size_t(bottom) * textRowBytes);
+        std::copy(from, to, from - std::ptrdiff_t(textRowBytes));
+        std::fill(to - std::ptrdiff_t(textRowBytes), to, std::uint8_t(0));
+    }
+    ++version_;
+}
+
+void PlanarScreen::rowsCleared(int top, int bottom) {
+    std::size_t textRowBytes = std::size_t(bytesPerRow * glyphHeight);
+    for (auto& plane : planes_)
+        std::fill(plane.begin() + std::ptrdiff_t(std::size_t(top - 1) * textRowBytes),
+                  plane.begin() + std::ptrdiff_t(std::size_t(bottom) * textRowBytes),
+                  std::uint8_t(0));
+    ++version_;
+}

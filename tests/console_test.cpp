@@ -1,0 +1,82 @@
+#include "device/console.h"
+
+#include <gtest/gtest.h>
+
+#include "device/backend/scripted/scripted_machine.h"
+#include "device/devices.h"
+#include "device/error.h"
+
+namespace {
+
+struct Console : ::testing::Test {
+    ScriptedMachine machine;
+    Console() { installDevices(machine); }
+    std::string row(int r, int from, int length) {
+        return devices().text.rowText(r).substr(std::size_t(from - 1), std::size_t(length));
+    }
+};
+
+TEST_F(Console, APromptWithAndWithoutTheMark) {
+    machine.type("yes\r");
+    EXPECT_EQ(lineInput("Again", true), "yes");
+    EXPECT_EQ(row(1, 1, 10), "Again? yes");
+    EXPECT_EQ(devices().text.cursorRow(), 2);
+    machine.type("  \"a,b\"  \r");
+    EXPECT_EQ(lineInput("Name:", false), "a,b");
+    EXPECT_EQ(row(2, 1, 14), "Name:  \"a,b\"  ");
+}
+
+TEST_F(Console, ARejectedEntryIsAskedAgain) {
+    machine.type("no, thanks\rno\r");
+    EXPECT_EQ(lineInput("Play", true), "no");
+    EXPECT_EQ(row(1, 1, 16), "Play? no, thanks");
+    EXPECT_EQ(row(2, 1, 15), "Redo from start");
+    EXPECT_EQ(row(3, 1, 8), "Play? no");
+    EXPECT_EQ(devices().text.cursorRow(), 4);
+}
+
+TEST_F(Console, EditingShowsOnTheScreenAndRefusedKeysRing) {
+    const std::string bs(1, '\b');
+    machine.keys({"a", "b", "c", ScriptedMachine::left(), bs, ScriptedMachine::extended(59), "\r"});
+    EXPECT_EQ(lineInput("", false), "ac");
+    EXPECT_EQ(row(1, 1, 4), "ac  ");
+    ASSERT_EQ(devices().speaker.log().size(), 1u);  // F1 was refused
+    EXPECT_FALSE(devices().caret.visible);
+}
+
+TEST_F(Console, ALongLineAtTheBottomScrollsWithTheScreen) {
+    devices().text.locate(24, 1);
+    machine.type(std::string(100, 'x') + "\r");
+    EXPECT_EQ(lineInput("? ", false).size(), 100u);
+    // The line wraps onto a new bottom row, and Enter's line end moves it up once more.
+    EXPECT_EQ(row(22, 1, 4), "? xx");
+    EXPECT_EQ(row(23, 1, 23), std::string(22, 'x') + " ");
+    EXPECT_EQ(devices().text.cursorRow(), 24);
+}
+
+TEST_F(Console, SelectingTheDisplays) {
+    devices().text.print("kept");
+    screenText();  // already on: nothing changes
+    EXPECT_EQ(row(1, 1, 4), "kept");
+    EXPECT_THROW(screenGraphics(), GameError);
+    machine.setWindowAvailable(true);
+    color(14, 2);
+    screenGraphics();
+    EXPECT_TRUE(graphicsSelected());
+    EXPECT_EQ(devices().grid.foreground(), 15);
+    screenText();
+    EXPECT_EQ(row(1, 1, 4), "    ");
+    EXPECT_EQ(devices().text.foreground(), 7);
+    EXPECT_EQ(devices().text.background(), 0);
+}
+
+TEST(RoundSeconds, NearestWithHalvesToEven) {
+    EXPECT_EQ(roundSeconds(101.05), 101);
+    EXPECT_EQ(roundSeconds(101.55), 102);
+    EXPECT_EQ(roundSeconds(100.5), 100);
+    EXPECT_EQ(roundSeconds(101.5), 102);
+    EXPECT_EQ(roundSeconds(-0.5), 0);
+    EXPECT_EQ(roundSeconds(-1.5), -2);
+}
+
+}  // namespace

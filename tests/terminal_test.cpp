@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "device/backend/terminal/keys.h"
+#include "device/backend/terminal/palette.h"
+#include "device/cp437.h"
+
+// The key codes curses reports, without its macros that would rename
+// functions of the standard library.
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+namespace {
+
+std::string scan(int code) {
+    return std::string{'\0', char(code)};
+}
+
+TEST(TerminalKeys, KeyCodesBecomeTheirPcScanCodes) {
+    const std::vector<std::pair<int, std::string>> cases = {
+        {KEY_UP, scan(72)},    {KEY_LEFT, scan(75)},  {KEY_RIGHT, scan(77)}, {KEY_DOWN, scan(80)},
+        {KEY_HOME, scan(71)},  {KEY_END, scan(79)},   {KEY_IC, scan(82)},    {KEY_DC, scan(83)},
+        {KEY_PPAGE, scan(73)}, {KEY_NPAGE, scan(81)}, {KEY_F(1), scan(59)},  {KEY_F(10), scan(68)},
+        {KEY_ENTER, "\r"},     {KEY_BACKSPACE, "\b"},
+    };
+    for (const auto& [code, key] : cases) EXPECT_EQ(keyFromKeyCode(code), key) << code;
+    for (int f = 1; f <= 10; ++f) EXPECT_EQ(keyFromKeyCode(KEY_F(f)), scan(58 + f)) << "F" << f;
+}
+
+TEST(TerminalKeys, OtherKeysAreExtendedKeysTheGameDoesNotKnow) {
+    const std::set<int> meaningful = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68,
+                                      71, 72, 73, 75, 77, 79, 80, 81, 82, 83};
+    for (int code : {KEY_F(11), KEY_F(30), KEY_SLEFT, KEY_SRIGHT, KEY_MOUSE, KEY_A1, KEY_BTAB,
+                     KEY_SHOME, KEY_MAX + 40}) {
+        std::string key = keyFromKeyCode(code);
+        ASSERT_EQ(key.size(), 2u) << code;
+        EXPECT_EQ(key[0], '\0') << code;
+        EXPECT_FALSE(meaningful.count(std::uint8_t(key[1]))) << code;
+    }
+}
+
+TEST(TerminalKeys, TypedCharactersBecomeBytes) {
+    const std::vector<std::pair<char32_t, std::string>> cases = {
+        {U'a', "a"},    {U'~', "~"},         {U'\r', "\r"}, {U'\n', "\r"}, {127, "\b"},
+        {8, "\b"},      {27, "\x1b"},        {9, "\t"},     {0, scan(3)},  {U'é', "\x82"},
+        {U'▒', "\xb1"}, {U'\u00a0', "\xff"}, {U'☺', ""},    {U'⌂', ""},    {U'中', ""},
+    };
+    for (const auto& [character, key] : cases)
+        EXPECT_EQ(keyFromCharacter(character), key) << std::uint32_t(character);
+}
+
+TEST(TerminalKeys, EveryUpperPictureTypesItsOwnByte) {
+    for (int byte = 128; byte < 256; ++byte)
+        EXPECT_EQ(keyFromCharacter(cp437ToUnicode(std::uint8_t(byte))), std::string(1, char(byte)))
+            << byte;
+}
+
+TEST(TerminalPalette, PcColoursInCursesOrder) {
+    // black blue green cyan red magenta brown grey, then the bright ones
+    const std::vector<int> curses = {
+        COLOR_BLACK,     COLOR_BLUE,        COLOR_GREEN,      COLOR_CYAN,
+        COLOR_RED,       COLOR_MAGENTA,     COLOR_YELLOW,     COLOR_WHITE,
+        COLOR_BLACK + 8, COLOR_BLUE + 8,    COLOR_GREEN + 8,  COLOR_CYAN + 8,
+        COLOR_RED + 8,   COLOR_MAGENTA + 8, COLOR_YELLOW + 8, COLOR_WHITE + 8};
+    for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(cursesColour(pc), curses[std::size_t(pc)]) << pc;
+}
+
+TEST(TerminalPalette, EveryCellGetsAPairOfItsOwnColours) {
+    for (Palette palette : {Palette::sixteen, Palette::eight}) {
+        std::set<std::pair<int, int>> seen;
+        for (int fg = 0; fg < 16; ++fg) {
+            for (int bg = 0; bg < 8; ++bg) {
+                for (bool blink : {false, true}) {
+                    Cell cell{65, std::uint8_t(fg), std::uint8_t(bg), blink};
+                    Look look = lookOf(cell, palette);
+                    ASSERT_GE(look.pair, 0);
+                    ASSERT_LT(look.pair, pairCount(palette));
+                    PairColours colours = pairColours(look.pair);
+                    int shownFg = palette == Palette::sixteen ? fg : fg & 7;
+                    EXPECT_EQ(colours.fg, cursesColour(shownFg)) << fg << " on " << bg;
+                    EXPECT_EQ(colours.bg, cursesColour(bg)) << fg << " on " << bg;
+                    EXPECT_EQ(look.bold, palette == Palette::eight && fg >= 8);
+                    EXPECT_EQ(look.blink, blink);
+                    EXPECT_FALSE(look.reverse);
+                    seen.insert({look.pair, look.bold});
+                }
+            }
+        }
+        EXPECT_EQ(seen.size(), 128u);  // no two colour combinations look alike
+    }
+    EXPECT_LE(pairCount(Palette::eight), 64);  // what a screen-type terminal offers
+    EXPECT_EQ(lookOf(Cell{65, 7, 0, false}, Palette::eight).pair, 0);
+}
+
+TEST(TerminalPalette, WithoutColoursBrightIsBoldAndABackgroundIsReverse) {
+    EXPECT_EQ(pairCount(Palette::mono), 1);
+    Look plain = lookOf(Cell{65, 7, 0, false}, Palette::mono);
+    Look bright = lookOf(Cell{65, 15, 0, true}, Palette::mono);
+    Look backed = lookOf(Cell{65, 0, 7, false}, Palette::mono);
+    EXPECT_TRUE(!plain.bold && !plain.reverse && plain.pair == 0);
+    EXPECT_TRUE(bright.bold && bright.blink && !bright.reverse);
+    EXPECT_TRUE(backed.reverse && !backed.bold);
+}
+
+}  // namespace
