@@ -1,0 +1,28 @@
+#include "screens/screen_file.h"
+
+#include "device/console.h"
+#include "device/files.h"
+#include "game/state.h"
+#include "screens/screen_parser.h"
+
+std::string screenFileName(int screenNumber) {
+    return "screen" + std::to_string(screenNumber) + ".asc";
+}
+
+void loadScreen() {
+    std::string bytes = readWholeFile(screenFileName(static_cast<int>(state.screenNumber)));
+    ScreenText screen = parseScreen(bytes);
+    if (mapSum(screen) != screen.header.checksum) {
+        printLine("Corrupt Screen - Game ends");
+        throw ProgramEnd{1};
+    }
+    // The rest of the game walks the map from the dump point: one outside the
+    // map is refused here, so nothing ever reads beyond it.
+    checkDumpPoint(screen);
+    state.header = screen.header;
+    state.map = std::move(screen.map);
+}
+
+void countItems() {
+    state.itemsOnScreen = itemCount(state.map);
+}

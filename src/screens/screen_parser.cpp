@@ -1,0 +1,270 @@
+#include "screens/screen_parser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "screens/glyph_classes.h"
+
+namespace {
+
+constexpr char endOfFile = 26;
+
+// The bytes of a screen file up to its end: the physical end or the first
+// byte 26, whichever comes first.
+class Reader {
+  public:
+    explicit Reader(std::string_view bytes)
+        : bytes_(bytes), end_(std::min(bytes.find(endOfFile), bytes.size())) {}
+
+    bool atEnd() const { return pos_ >= end_; }
+    char peek() const { return bytes_[pos_]; }
+    bool next(char c) const { return !atEnd() && peek() == c; }
+    char take() { return bytes_[pos_++]; }
+    void skip() { ++pos_; }
+    std::size_t pos() const { return pos_; }
+
+    [[noreturn]] void fail(int number, std::size_t offset, std::string reason) const {
+        throw ScreenFileError{{number}, placeOf(bytes_, offset), std::move(reason)};
+    }
+
+  private:
+    std::string_view bytes_;
+    std::size_t end_;
+    std::size_t pos_ = 0;
+};
+
+struct Item {
+    std::string text;
+    std::size_t begin;
+    std::size_t end;
+};
+
+// One header item: leading blanks skipped, the text up to a comma, blank or CR
+// (a LF is taken into the text and a CR right after it is dropped; NULs are
+// dropped), then what follows its end is consumed as the item's ending says.
+Item readItem(Reader& in) {
+    while (in.next(' ')) in.skip();
+    if (in.atEnd()) in.fail(62, in.pos(), "the file ends before the fourth header number");
+    Item item{{}, in.pos(), in.pos()};
+    bool afterLineFeed = false;
+    char endedBy = 0;
+    while (!in.atEnd()) {
+        char c = in.peek();
+        if (c == ',' || c == ' ') {
+            endedBy = c;
+            break;
+        }
+        if (c == '\r' && !afterLineFeed) {
+            endedBy = c;
+            break;
+        }
+        in.skip();
+        if (c == '\0') continue;
+        if (c == '\r') {
+            afterLineFeed = false;
+            continue;
+        }
+        item.text += c;
+        afterLineFeed = c == '\n';
+    }
+    item.end = in.pos();
+    if (endedBy == ',') {
+        in.skip();
+    } else if (endedBy == ' ') {
+        while (in.next(' ')) in.skip();
+        if (in.next(',')) {
+            in.skip();
+        } else if (in.next('\r')) {
+            in.skip();
+            if (in.next('\n')) in.skip();
+        }
+    } else if (endedBy == '\r') {
+        in.skip();
+        if (in.next('\n')) in.skip();
+    }
+    return item;
+}
+
+// One header number in the range of its field; error 6 outside it.
+std::int64_t readField(Reader& in, Item& item, double low, double high) {
+    item = readItem(in);
+    double value = itemValue(item.text);
+    if (!(value >= low && value <= high))
+        in.fail(6, item.end, "a header number out of range for its field");
+    return static_cast<std::int64_t>(value);
+}
+
+template <typename Narrow>
+std::int64_t readField(Reader& in, Item& item) {
+    return readField(in, item, std::numeric_limits<Narrow>::min(),
+                     std::numeric_limits<Narrow>::max());
+}
+
+// One map row: the text up to the next CR, which ends it together with a LF
+// right after it. A LF elsewhere belongs to the row, and so does a CR right
+// after such a LF; NULs are dropped.
+std::string readRow(Reader& in, int number, std::size_t& textEnd) {
+    if (in.atEnd()) in.fail(62, in.pos(), "the file ends before row " + std::to_string(number));
+    std::string row;
+    bool afterLineFeed = false;
+    while (!in.atEnd()) {
+        textEnd = in.pos();
+        char c = in.take();
+        if (c == '\r' && !afterLineFeed) {
+            if (in.next('\n')) in.skip();
+            return row;
+        }
+        if (c == '\0') continue;
+        row += c;
+        afterLineFeed = c == '\n';
+    }
+    textEnd = in.pos();
+    return row;
+}
+
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+char upper(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+// A whole number in base 16 or 8, as far as its digits go.
+double radixValue(std::string_view digits, int base) {
+    double value = 0;
+    for (char c : digits) {
+        int d = digitValue(c);
+        if (d >= base) break;
+        value = value * base + d;
+    }
+    return value;
+}
+
+double decimalValue(std::string_view t) {
+    std::size_t i = 0;
+    std::string number;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) number += t[i++];
+    bool anyDigit = false;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        if (isDigit(t[i])) {
+            anyDigit = true;
+        } else if (t[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        number += t[i];
+    }
+    if (!anyDigit) return 0;
+    if (i < t.size() && (upper(t[i]) == 'E' || upper(t[i]) == 'D')) {
+        std::string exponent = "E";
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) exponent += t[i++];
+        bool expDigit = false;
+        for (; i < t.size() && isDigit(t[i]); ++i) {
+            exponent += t[i];
+            expDigit = true;
+        }
+        if (expDigit) number += exponent;
+    }
+    return std::strtod(number.c_str(), nullptr);
+}
+
+}  // namespace
+
+double itemValue(std::string_view text) {
+    std::string t;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') t += c;
+    double value;
+    if (t.size() >= 2 && t[0] == '&' && upper(t[1]) == 'H')
+        value = radixValue(std::string_view(t).substr(2), 16);
+    else if (t.size() >= 2 && t[0] == '&' && upper(t[1]) == 'O')
+        value = radixValue(std::string_view(t).substr(2), 8);
+    else if (t.size() >= 2 && t[0] == '&' && isDigit(t[1]))
+        value = radixValue(std::string_view(t).substr(1), 8);
+    else
+        value = decimalValue(t);
+    return std::nearbyint(value);
+}
+
+FilePlace placeOf(std::string_view bytes, std::size_t offset) {
+    FilePlace place{offset, 1, 1};
+    for (std::size_t i = 0; i < offset && i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            ++place.line;
+            place.column = 1;
+        } else {
+            ++place.column;
+        }
+    }
+    return place;
+}
+
+ScreenText parseScreen(std::string_view bytes) {
+    Reader in(bytes);
+    ScreenText screen;
+    Item item;
+    screen.header.checksum = readField<std::int32_t>(in, item);
+    screen.checksumBegin = item.begin;
+    screen.checksumEnd = item.end;
+    screen.itemPlace[0] = placeOf(bytes, item.begin);
+    screen.header.dumpRow = readField<std::int16_t>(in, item);
+    screen.itemPlace[1] = placeOf(bytes, item.begin);
+    screen.header.dumpCol = readField<std::int16_t>(in, item);
+    screen.itemPlace[2] = placeOf(bytes, item.begin);
+    screen.header.timeLimit = readField<std::int16_t>(in, item);
+    screen.itemPlace[3] = placeOf(bytes, item.begin);
+    for (int row = 1; row <= mapRows; ++row) {
+        std::size_t textEnd = 0;
+        screen.map[row] = readRow(in, row, textEnd);
+        screen.rowEnd[row] = placeOf(bytes, textEnd);
+    }
+    return screen;
+}
+
+std::int32_t mapSum(const ScreenText& screen) {
+    Int32 sum = 0;
+    for (int row = 1; row <= mapRows; ++row) {
+        const std::string& text = screen.map[row];
+        if (text.size() < summedCols)
+            throw ScreenFileError{{5},
+                                  screen.rowEnd[row],
+                                  "row " + std::to_string(row) + " has only " +
+                                      std::to_string(text.size()) + " characters"};
+        for (int col = 0; col < summedCols; ++col)
+            sum += static_cast<unsigned char>(text[col]) + checksumAddend;
+    }
+    return static_cast<std::int32_t>(sum);
+}
+
+void checkDumpPoint(const ScreenText& screen) {
+    if (screen.header.dumpRow < 1 || screen.header.dumpRow > mapRows)
+        throw ScreenFileError{{5}, screen.itemPlace[1], "the dump point's row is outside the map"};
+    if (screen.header.dumpCol < 0 || screen.header.dumpCol >= mapCols)
+        throw ScreenFileError{
+            {5}, screen.itemPlace[2], "the dump point's column is outside the map"};
+}
+
+int itemCount(const ScreenMap& map) {
+    int count = 0;
+    for (int row = 1; row <= mapRows; ++row) {
+        const std::string& text = map[row];
+        for (std::size_t col = 0; col < mapCols && col < text.size(); ++col)
+            if (isItem(static_cast<std::uint8_t>(text[col]))) ++count;
+    }
+    return count;
+}

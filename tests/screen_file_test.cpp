@@ -1,0 +1,127 @@
+#include "screens/screen_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "device/backend/scripted/scripted_machine.h"
+#include "device/console.h"
+#include "device/devices.h"
+#include "device/error.h"
+#include "game/state.h"
+#include "screens/screen_parser.h"
+#include "support.h"
+
+namespace {
+
+const std::string blankRow(40, ' ');
+
+std::string rows(int count, const std::string& row = blankRow) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += row + "\r\n";
+    return text;
+}
+
+std::string rowWith(std::initializer_list<std::pair<int, char>> glyphs) {
+    std::string row = blankRow;
+    for (auto [col, g] : glyphs) row[static_cast<std::size_t>(col)] = g;
+    return row;
+}
+
+std::string screenRowText(int row, int from, int to) {
+    std::string t;
+    for (int c = from; c <= to; ++c) t += char(devices().text.cell(row, c).glyph);
+    return t;
+}
+
+class LoadScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        installDevices(machine);
+        resetState();
+        state.screenNumber = 1;
+    }
+
+    // A good screen file with the given row 1 and 31 blank rows.
+    static std::string goodFile(const std::string& row1, const std::string& dump = "5,20,100") {
+        std::string body = row1 + "\r\n" + rows(31);
+        ScreenText s = parseScreen("0\r\n1,0,0\r\n" + body);
+        return std::to_string(mapSum(s)) + "\r\n" + dump + "\r\n" + body;
+    }
+
+    ScriptedMachine machine;
+    WorkingDirectory dir;
+};
+
+TEST(ScreenFileName, NumberWithoutSignOrBlanks) {
+    EXPECT_EQ(screenFileName(1), "screen1.asc");
+    EXPECT_EQ(screenFileName(10), "screen10.asc");
+    EXPECT_EQ(screenFileName(12), "screen12.asc");
+}
+
+TEST_F(LoadScreen, AGoodFileFillsTheHeaderAndTheMap) {
+    std::string row1 = rowWith({{0, char(153)}, {39, char(154)}}) + "extra";
+    dir.write("screen12.asc", goodFile(row1));
+    state.screenNumber = 12;
+    loadScreen();
+    countItems();
+    EXPECT_EQ(state.header.dumpRow, 5);
+    EXPECT_EQ(state.header.dumpCol, 20);
+    EXPECT_EQ(state.header.timeLimit, 100);
+    EXPECT_EQ(state.map[1], row1);
+    EXPECT_EQ(state.map[32], blankRow);
+    EXPECT_EQ(state.itemsOnScreen, 2);
+}
+
+TEST_F(LoadScreen, FailuresAreNumberedErrors) {
+    auto errorOf = [] {
+        try {
+            loadScreen();
+            return 0;
+        } catch (const GameError& e) {
+            return e.number;
+        }
+    };
+    EXPECT_EQ(errorOf(), 53);  // no screen1.asc: the game is complete
+    dir.write("screen1.asc", goodFile(blankRow, "33,0,100"));
+    EXPECT_EQ(errorOf(), 5);  // the dump point lies below the map
+    dir.write("screen1.asc", goodFile(blankRow, "32,39,100"));
+    EXPECT_EQ(errorOf(), 0);
+    dir.write("screen1.asc", "0\r\n5,20,100\r\n" + rows(1, blankRow.substr(2)) + rows(31));
+    EXPECT_EQ(errorOf(), 5);  // a row too short for the sum, whatever the checksum
+    std::filesystem::remove(dir.path() / "screen1.asc");
+    std::filesystem::create_directory(dir.path() / "screen1.asc");
+    EXPECT_EQ(errorOf(), 75);
+    dir.write("screen2.asc", goodFile(blankRow));
+    chmod((dir.path() / "screen2.asc").c_str(), 0);
+    state.screenNumber = 2;
+    if (geteuid() != 0) {  // root reads every file
+        EXPECT_EQ(errorOf(), 70);
+    }
+}
+
+TEST_F(LoadScreen, ADogOnTheDumpPointIsLegal) {
+    dir.write("screen1.asc", goodFile(rowWith({{20, char(1)}}), "1,20,100"));
+    EXPECT_NO_THROW(loadScreen());
+}
+
+TEST_F(LoadScreen, ACorruptScreenEndsTheProgramWhereTheCursorStands) {
+    std::string file = goodFile(blankRow);
+    file[0] = file[0] == '9' ? '8' : char(file[0] + 1);
+    dir.write("screen1.asc", file);
+    locate(7, 3);
+    try {
+        loadScreen();
+        FAIL() << "loaded";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 1);
+    }
+    EXPECT_EQ(screenRowText(7, 3, 28), "Corrupt Screen - Game ends");
+    EXPECT_EQ(cursorRow(), 8);
+    EXPECT_EQ(state.map[1], "");  // the map in play is left as it was
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "screens/screen_parser.h"
+#include "support.h"
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string output;
+};
+
+// Runs the screen tool in the working directory, standard error included.
+ToolRun tool(const std::string& arguments) {
+    std::string command =
+        std::string("'") + GARVOLK_BINARY_DIR + "/garvolk-screen' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {-1, "cannot start the tool"};
+    std::string output;
+    char buffer[4096];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+    int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+const std::string blankRow(40, ' ');
+
+// A screen of blank rows with glyphs placed at (row, column), and line 1 as
+// given (the tool signs it); shortRow, if any, loses its 40th character.
+std::string screenFile(const std::string& line1, const std::string& line2,
+                       const std::vector<std::tuple<int, int, char>>& glyphs, int shortRow = 0) {
+    std::vector<std::string> rows(33, blankRow);
+    for (auto [r, c, g] : glyphs) rows[std::size_t(r)][std::size_t(c)] = g;
+    if (shortRow) rows[std::size_t(shortRow)].pop_back();
+    std::string text = line1 + "\r\n" + line2 + "\r\n";
+    for (int r = 1; r <= 32; ++r) text += rows[std::size_t(r)] + "\r\n";
+    return text;
+}
+
+std::vector<std::tuple<int, int, char>> binsInARow(int count) {
+    std::vector<std::tuple<int, int, char>> g;
+    for (int i = 1; i <= count; ++i) g.push_back({5, 20 + i, char(153)});
+    return g;
+}
+
+TEST(ScreenTool, SignWritesOnlyTheFirstLine) {
+    WorkingDirectory dir;
+    std::string unsignedFile = screenFile("0", "5,20,100", binsInARow(6));
+    dir.write("six.asc", unsignedFile);
+    ToolRun signing = tool("sign six.asc");
+    EXPECT_EQ(signing.status, 0) << signing.output;
+    std::string signedFile = dir.read("six.asc");
+    std::size_t lineEnd = signedFile.find("\r\n");
+    ASSERT_NE(lineEnd, std::string::npos);
+    EXPECT_EQ(signedFile.substr(lineEnd), unsignedFile.substr(1));
+    ScreenText s = parseScreen(signedFile);
+    EXPECT_EQ(std::to_string(mapSum(s)), signedFile.substr(0, lineEnd));
+    EXPECT_EQ(signing.output, "six.asc: signed: checksum " + signedFile.substr(0, lineEnd) + "\n");
+
+    // A file whose rows do not load is left as it was.
+    std::string shortFile = "0\r\n5,20,100\r\n" + blankRow + "\r\n";
+    dir.write("short.asc", shortFile);
+    ToolRun refused = tool("sign short.asc");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.output,
+              "short.asc: not signed: error 62 (Input past end of file) at line 4, column 1: "
+              "the file ends before row 2\n");
+    EXPECT_EQ(dir.read("short.asc"), shortFile);
+}
+
+TEST(ScreenTool, CheckReportsEachFileAndItsWarnings) {
+    WorkingDirectory dir;
+    dir.write("good.asc", screenFile("0", "5,20,100", binsInARow(6)));
+    // A dog on the dump point, a liner shut in by obstacles, a row of 39.
+    std::string warned = screenFile("0", "1,0,50",
+                                    {{1, 0, char(1)},
+                                     {10, 10, char(154)},
+                                     {9, 10, '#'},
+                                     {11, 10, char(219)},
+                                     {10, 9, '('},
+                                     {10, 11, ')'}},
+                                    3);
+    dir.write("warned.asc", warned);
+    ASSERT_EQ(tool("sign good.asc warned.asc").status, 0);
+    dir.write("corrupt.asc", screenFile("123", "5,20,100", {}));
+
+    ToolRun run = tool("check good.asc warned.asc corrupt.asc missing.asc");
+    EXPECT_EQ(run.status, 1);
+    std::string blankSum = std::to_string(1248 * (32 + checksumAddend));
+    EXPECT_EQ(run.output,
+              "good.asc: ok: dump 5,20, 100 s, 6 items\n"
+              "warned.asc: ok: dump 1,0, 50 s, 1 items\n"
+              "warned.asc: warning: row 3 has 39 characters; it fails with error 5 when drawn\n"
+              "warned.asc: warning: the dump point is on a dog\n"
+              "warned.asc: warning: the item at row 10, column 10 cannot be reached from the dump "
+              "point\n"
+              "corrupt.asc: checksum 123 in the file, the map sums to " +
+                  blankSum +
+                  "\n"
+                  "missing.asc: error 53 (File not found)\n");
+    EXPECT_EQ(tool("check good.asc warned.asc").status, 0);
+}
+
+TEST(ScreenTool, SolveFollowsTheLoadLimitAndTheWalkOverRule) {
+    WorkingDirectory dir;
+    // Six bins in a row beside the dump point: the walk to the sixth picks up
+    // the first five on the way, so two trips, 5 + 5 and 6 + 6 steps.
+    dir.write("six.asc", screenFile("0", "5,20,8", binsInARow(6)));
+    dir.write("tight.asc", screenFile("0", "5,20,7", binsInARow(6)));
+    dir.write("shut.asc", screenFile("0", "5,20,100",
+                                     {{20, 3, char(153)},
+                                      {19, 3, char(240)},
+                                      {21, 3, char(17)},
+                                      {20, 2, char(21)},
+                                      {20, 4, '$'},
+                                      {30, 30, char(154)}}));
+    ASSERT_EQ(tool("sign six.asc tight.asc shut.asc").status, 0);
+
+    ToolRun six = tool("solve six.asc");
+    EXPECT_EQ(six.status, 0);
+    EXPECT_EQ(six.output,
+              "six.asc: route of 22 steps for 6 items, 7.3 s at 3 steps a second: fits the time "
+              "limit of 8 s\n"
+              "six.asc: moves: R5 L5 R6 L6\n");
+    ToolRun tight = tool("solve tight.asc");
+    EXPECT_EQ(tight.status, 1);
+    EXPECT_NE(tight.output.find("does not fit the time limit of 7 s"), std::string::npos);
+    ToolRun shut = tool("solve shut.asc");
+    EXPECT_EQ(shut.status, 1);
+    EXPECT_EQ(shut.output,
+              "shut.asc: no route: the item at row 20, column 3 cannot be reached from the dump "
+              "point\n");
+}
+
+TEST(ScreenTool, ArgumentsAndHelp) {
+    WorkingDirectory dir;
+    EXPECT_EQ(tool("").status, 2);
+    EXPECT_EQ(tool("frobnicate x.asc").status, 2);
+    EXPECT_EQ(tool("check").status, 2);
+    EXPECT_EQ(tool("check --fast x.asc").status, 2);
+    EXPECT_EQ(tool("solve a.asc b.asc").status, 2);
+    ToolRun help = tool("solve --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("not necessarily the shortest"), std::string::npos);
+    EXPECT_EQ(tool("--help").status, 0);
+}
+
+// Every screen the game ships: 32 rows of exactly 40 glyphs with CR LF, numbered
+// from 1 without gaps, loading with no warning and solvable with time to spare.
+TEST(ShippedScreens, LoadCleanAndLeaveTimeToSpare) {
+    std::filesystem::path folder = std::filesystem::path(GARVOLK_SOURCE_DIR) / "data" / "screens";
+    int count = 0;
+    while (std::filesystem::exists(folder / ("screen" + std::to_string(count + 1) + ".asc")))
+        ++count;
+    EXPECT_GE(count, 10);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files += entry.path().extension() == ".asc";
+    EXPECT_EQ(files, std::size_t(count)) << "a gap in the numbering";
+
+    const std::regex okLine(R"(: ok: dump (\d+),(\d+), (\d+) s, (\d+) items\n)");
+    const std::regex routeLine(R"(: route of (\d+) steps)");
+    for (int n = 1; n <= count; ++n) {
+        std::string name = "screen" + std::to_string(n) + ".asc";
+        SCOPED_TRACE(name);
+        std::string path = (folder / name).string();
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ScreenText s = parseScreen(bytes);
+        for (int r = 1; r <= 32; ++r) EXPECT_EQ(s.map[std::size_t(r)].size(), 40u) << "row " << r;
+        std::size_t lines = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\n') {
+                ++lines;
+                EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "a bare LF";
+            }
+        EXPECT_EQ(lines, 34u);
+        EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+
+        ToolRun check = tool("check '" + path + "'");
+        EXPECT_EQ(check.status, 0) << check.output;
+        EXPECT_EQ(check.output.find("warning"), std::string::npos) << check.output;
+        std::smatch ok;
+        ASSERT_TRUE(std::regex_search(check.output, ok, okLine)) << check.output;
+        EXPECT_GT(std::stoi(ok[4]), 0);
+
+        ToolRun solve = tool("solve '" + path + "'");
+        EXPECT_EQ(solve.status, 0) << solve.output;
+        std::smatch route;
+        ASSERT_TRUE(std::regex_search(solve.output, route, routeLine)) << solve.output;
+        double seconds = std::stod(route[1]) / 3;
+        double limit = std::stod(ok[3]);
+        EXPECT_GE(limit, 1.3 * seconds) << solve.output;
+        EXPECT_LE(limit, 2.0 * seconds) << solve.output;
+    }
+}
+
+}  // namespace
