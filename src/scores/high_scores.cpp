@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +14,7 @@
 #include "device/error.h"
 #include "game/failure.h"
 #include "game/state.h"
+#include "screens/screen_parser.h"
 
 namespace {
 
@@ -136,41 +135,9 @@ class ChartReader {
         }
     }
 
-    // An optional sign, digits with an optional point, an optional exponent
-    // (E or D); reading stops at the first character that does not fit. A
-    // fraction rounds to the nearest whole number, an exact half to the even one.
+    // Read as a screen file's header numbers are, in 16 bits.
     static std::int64_t wholeNumber(std::string_view item) {
-        std::string text;
-        for (char c : item)
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') text += c;
-        std::size_t i = 0;
-        auto digits = [&] {
-            std::size_t from = i;
-            while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-            return i - from;
-        };
-        // The number is read in the same way whatever the player's locale is.
-        if (i < text.size() && text[i] == '+') text.erase(0, 1);
-        if (i < text.size() && text[i] == '-') ++i;
-        std::size_t count = digits();
-        if (i < text.size() && text[i] == '.') {
-            ++i;
-            count += digits();
-        }
-        if (count == 0) return 0;
-        std::string number = text.substr(0, i);
-        if (i < text.size() &&
-            (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-            std::size_t mark = i++;
-            if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-            if (digits() > 0) number += 'e' + text.substr(mark + 1, i - mark - 1);
-        }
-        double value = 0;
-        auto read = std::from_chars(number.data(), number.data() + number.size(), value);
-        // Too large for a double is out of range as well; too small is 0.
-        if (read.ec == std::errc::result_out_of_range)
-            value = number.find("e-") == std::string::npos ? HUGE_VAL : 0.0;
-        value = std::nearbyint(value);
+        double value = itemValue(item);
         if (!(value >= -32768.0 && value <= 32767.0)) throw GameError{6};
         return std::int64_t(value);
     }
