@@ -38,9 +38,10 @@ void ScriptedMachine::idle() {
     if (idled_ > budget_) throw ScriptExhausted("the script has no key for a waiting game");
 }
 
-// The clock shows hundredths, as the PC's does.
+// The clock shows hundredths, as the PC's does, and starts again at midnight.
 double ScriptedMachine::clock() {
-    return std::floor(now_ * 100.0 + 1e-6) / 100.0;
+    double hundredths = std::floor(now_ * 100.0 + 1e-6);
+    return std::fmod(hundredths, 8640000.0) / 100.0;
 }
 
 void ScriptedMachine::sound(int hz, double seconds) {
