@@ -10,7 +10,9 @@
 #include "device/devices.h"
 #include "device/error.h"
 #include "game/failure.h"
+#include "game/loop.h"
 #include "game/state.h"
+#include "screens/screen_parser.h"
 #include "support.h"
 
 namespace {
@@ -233,6 +235,28 @@ TEST_F(Endings, PlayAgain) {
             EXPECT_FALSE(machine.keysLeft());
         }
     }
+}
+
+// A game of one screen without items, which is cleared as soon as it is drawn:
+// 50 points (the tune takes less than the 10 seconds of a penalty), then the
+// completion ending adds 100. A yes starts a new game from screen 1 and a score
+// of 0, so it ends with the same score, which goes below the first game's.
+TEST_F(Endings, ANewGameStartsAfreshAndReloadsTheChart) {
+    std::string screen = std::to_string(1248 * (32 + checksumAddend)) + "\r\n1,0,100\r\n";
+    for (int row = 1; row <= 32; ++row) screen += std::string(40, ' ') + "\r\n";
+    dir.write("screen1.asc", screen);
+    putInForce(FailureRule::fallbackHandler);
+    m.type(" Al\r yes\r");  // the first game's key, name, chart key and answer
+    m.type(" Bo\r no\r");   // the second game's
+    int status = -1;
+    try {
+        runGames();
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(m.keysLeft());
+    EXPECT_EQ(dir.read("highscr.dat"), "\"Al\",150\r\n\"Bo\",150\r\n\"\",0\r\n");
 }
 
 }  // namespace
