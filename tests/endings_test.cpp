@@ -241,7 +241,7 @@ TEST_F(Endings, PlayAgain) {
 // 50 points (the tune takes less than the 10 seconds of a penalty), then the
 // completion ending adds 100. A yes starts a new game from screen 1 and a score
 // of 0, so it ends with the same score, which goes below the first game's.
-TEST_F(Endings, ANewGameStartsAfreshAndReloadsTheChart) {
+TEST_F(Endings, YesStartsANewGameFromScreenOne) {
     std::string screen = std::to_string(1248 * (32 + checksumAddend)) + "\r\n1,0,100\r\n";
     for (int row = 1; row <= 32; ++row) screen += std::string(40, ' ') + "\r\n";
     dir.write("screen1.asc", screen);

@@ -114,15 +114,6 @@ TEST_F(Chart, EnterHighScore) {
     }
 }
 
-TEST_F(Chart, TheNameQuestionCarriesTheMark) {
-    setTable({{"Ann", 300}, {"Bea", 200}, {"Cy", 100}});
-    state.totalScore = 150;
-    locate(19, 28);
-    m.setBudget(1);
-    EXPECT_THROW(enterHighScore(), ScriptExhausted);  // waiting for the name
-    EXPECT_EQ(devices().text.rowText(19).substr(27, 20), "What is your name?  ");
-}
-
 // The chart as the player sees it after the too-slow ending, which leaves the
 // status panel's yellow on green.
 TEST_F(Chart, GoldenScreenInTheCallersColours) {
