@@ -7,32 +7,13 @@
 #include <cstring>
 
 #include "device/error.h"
-
-int fileErrorNumber(int errnoValue) {
-    switch (errnoValue) {
-        case ENOENT:
-            return 53;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return 70;
-        case EIO:
-            return 57;
-        case ENOSPC:
-            return 61;
-        case EMFILE:
-        case ENFILE:
-            return 67;
-        default:
-            return 75;
-    }
-}
+#include "device/files.h"
 
 SpriteFile::SpriteFile(const char* name) {
     fd_ = ::open(name, O_RDWR | O_CLOEXEC);
     if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = ::open(name, O_RDONLY | O_CLOEXEC);
     if (fd_ < 0 && errno == ENOENT) fd_ = ::open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw GameError{fileErrorNumber(errno)};
+    if (fd_ < 0) throw GameError{errnoToErrorNumber(errno)};
 }
 
 SpriteFile::~SpriteFile() {
@@ -45,7 +26,7 @@ void SpriteFile::readRecord(std::size_t offset, std::uint8_t* record, std::size_
     while (got < size) {
         const ssize_t n = ::pread(fd_, record + got, size - got, off_t(offset + got));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw GameError{fileErrorNumber(errno)};
+        if (n < 0) throw GameError{errnoToErrorNumber(errno)};
         if (n == 0) break;
         got += std::size_t(n);
     }

@@ -21,6 +21,3 @@ class SpriteFile {
   private:
     int fd_ = -1;
 };
-
-// The numbered error for a failed file operation's errno.
-int fileErrorNumber(int errnoValue);
