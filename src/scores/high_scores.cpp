@@ -12,6 +12,7 @@
 
 #include "device/console.h"
 #include "device/error.h"
+#include "device/files.h"
 #include "game/failure.h"
 #include "game/state.h"
 #include "screens/screen_parser.h"
@@ -23,52 +24,11 @@ constexpr const char* chartFile = "highscr.dat";
 // is whole on the disk.
 constexpr const char* newChartFile = "highscr.tmp";
 
-// The error number of a failed write or read of the chart file.
-int fileErrorNumber(int err) {
-    switch (err) {
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return 61;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return 70;
-        case EIO:
-            return 57;
-        default:
-            return 75;
-    }
-}
-
+// The error number of a failed save. A chart that cannot be created is never
+// "File not found": under the game's handler that number completes the game.
 [[noreturn]] void fail(int err) {
-    throw GameError{fileErrorNumber(err)};
-}
-
-// The whole chart file, read at once; it ends at its physical end or at the
-// first byte 26.
-std::string readChartFile() {
-    int fd = ::open(chartFile, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) throw GameError{53};
-        fail(errno);
-    }
-    std::string bytes;
-    char buffer[4096];
-    while (true) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            fail(err);
-        }
-        if (got == 0) break;
-        bytes.append(buffer, std::size_t(got));
-    }
-    ::close(fd);
-    bytes.resize(std::min(bytes.size(), bytes.find('\x1a')));
-    return bytes;
+    int number = errnoToErrorNumber(err);
+    throw GameError{number == 53 ? 76 : number};
 }
 
 // Reads the chart's items one after another, as the game's line input reads a
@@ -146,6 +106,13 @@ class ChartReader {
     std::size_t pos_ = 0;
 };
 
+// The chart file ends at its physical end or at the first byte 26.
+std::string chartBytes() {
+    std::string bytes = readWholeFile(chartFile);
+    bytes.resize(std::min(bytes.size(), bytes.find('\x1a')));
+    return bytes;
+}
+
 // The record layout has no room for a double quote inside a name: it would end
 // the name early when the chart is read back.
 std::string storableName(std::string name) {
@@ -191,7 +158,7 @@ void loadHighScores() {
     bool firstGame = ruleInForce() == FailureRule::fallbackHandler;
     std::optional<ChartReader> file;
     try {
-        file.emplace(readChartFile());
+        file.emplace(chartBytes());
     } catch (const GameError& error) {
         // Later games keep the chart they have when the file has gone.
         if (!firstGame && error.number == 53) return;
