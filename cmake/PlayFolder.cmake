@@ -30,3 +30,10 @@ add_custom_command(OUTPUT ${PLAY_DIR}/garvolk
 list(APPEND PLAY_OUTPUTS ${PLAY_DIR}/garvolk)
 
 add_custom_target(play_folder ALL DEPENDS ${PLAY_OUTPUTS})
+
+# The starting chart, for a play folder that has none: without a chart the
+# first game would lose the display the player chose.
+add_custom_target(play_chart ALL
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/data/highscr.dat
+        -DTARGET=${PLAY_DIR}/highscr.dat -P ${CMAKE_SOURCE_DIR}/cmake/CopyIfMissing.cmake
+    VERBATIM)

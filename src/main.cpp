@@ -1,7 +1,37 @@
 #include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
 
-// The machine and the start-up arrive with the terminal backend.
+#include "device/backend/terminal/real_machine.h"
+#include "device/devices.h"
+#include "device/error.h"
+#include "game/startup.h"
+
+// Plays on the real machine and turns the end of the program into its exit
+// status. The machine gives the terminal back before any message is written,
+// so the message stays on the player's screen.
 int main() {
-    std::fputs("garvolk: the game is still being built\n", stderr);
-    return 2;
+    std::optional<RealMachine> machine;
+    int status = 0;
+    std::string message;
+    try {
+        machine.emplace();
+        installDevices(*machine);
+        startUp();
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+    } catch (const CannotStart& refused) {
+        status = 2;
+        message = refused.what();
+    } catch (const GameError& error) {
+        status = 1;
+        message = "error " + std::to_string(error.number) + ": " + errorMessage(error.number);
+    } catch (const std::exception& failure) {
+        status = 1;
+        message = failure.what();
+    }
+    machine.reset();
+    if (!message.empty()) std::fprintf(stderr, "garvolk: %s\n", message.c_str());
+    return status;
 }

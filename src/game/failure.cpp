@@ -7,9 +7,13 @@ namespace {
 FailureRule inForce = FailureRule::fallbackHandler;
 }
 
-void putInForce(FailureRule rule) { inForce = rule; }
+void putInForce(FailureRule rule) {
+    inForce = rule;
+}
 
-FailureRule ruleInForce() { return inForce; }
+FailureRule ruleInForce() {
+    return inForce;
+}
 
 void handleFailure(const GameError& error) {
     if (inForce == FailureRule::fallbackHandler)

@@ -2,4 +2,6 @@
 
 GameState state;
 
-void resetState() { state = GameState{}; }
+void resetState() {
+    state = GameState{};
+}

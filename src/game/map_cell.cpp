@@ -1,0 +1,31 @@
+#include "game/map_cell.h"
+
+#include "device/error.h"
+#include "game/state.h"
+
+namespace {
+
+std::string& row(int mapRow) {
+    if (mapRow < 1 || mapRow >= int(state.map.size())) throw GameError{5};
+    return state.map[mapRow];
+}
+
+}  // namespace
+
+std::uint8_t mapGlyph(int mapRow, int col) {
+    const std::string& r = row(mapRow);
+    if (col < 0 || col >= int(r.size())) throw GameError{5};
+    return std::uint8_t(r[col]);
+}
+
+std::string mapCell(int mapRow, int col) {
+    const std::string& r = row(mapRow);
+    if (col < 0 || col >= int(r.size())) return {};
+    return r.substr(col, 1);
+}
+
+void setMapGlyph(int mapRow, int col, std::uint8_t glyph) {
+    std::string& r = row(mapRow);
+    if (col < 0 || col >= int(r.size())) throw GameError{5};
+    r[col] = char(glyph);
+}

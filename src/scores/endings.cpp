@@ -1,0 +1,66 @@
+#include "scores/endings.h"
+
+#include <string>
+
+#include "device/console.h"
+#include "device/error.h"
+#include "game/state.h"
+#include "scores/high_scores.h"
+#include "sound/tunes.h"
+
+namespace {
+
+// The screen goes back to the text display as the program ends.
+[[noreturn]] void endProgram() {
+    cls();
+    screenText();
+    throw ProgramEnd{0};
+}
+
+}  // namespace
+
+void dogEnding() {
+    if (state.graphicsMode)
+        color(4);
+    else
+        color(4, 0);
+    locate(state.graphicsMode ? 27 : 18, 1);
+    printLine("You have been savaged by a dog and must retire from your job!");
+    color(7);
+    print(" Press any key to continue ");
+    siren();
+    state.totalScore += state.screenScore;
+    enterHighScore();
+    std::string answer = lineInput("Do you wish to play again?", false);
+    if (!answer.empty() && (answer[0] == 'y' || answer[0] == 'Y')) throw NewGame{};
+    endProgram();
+}
+
+void completionEnding() {
+    if (state.graphicsMode)
+        color(11);
+    else
+        color(27, 0);
+    locate(20, 1);
+    tab(20);
+    printLine("Congratulations, You have completed the game.                ");
+    tab(20);
+    printLine("            Bonus: 100 points.                               ");
+    tab(20);
+    print("        Your final score was: ");
+    printNumber(double(state.totalScore + 100));
+    print(std::string(26, ' '));
+    lineEnd();
+    tab(20);
+    printLine("        Press any key to continue.                           ");
+    if (state.graphicsMode)
+        color(7);
+    else
+        color(7, 0);
+    waitKey();
+    state.totalScore += 100;
+    enterHighScore();
+    std::string answer = lineInput("Do you wish to play again? ", true);
+    if (!answer.empty() && (answer[0] == 'y' || answer[0] == 'Y')) throw NewGame{};
+    endProgram();
+}

@@ -1,0 +1,23 @@
+#include "screens/error_handler.h"
+
+#include <string>
+
+#include "device/console.h"
+#include "device/error.h"
+#include "game/state.h"
+#include "scores/endings.h"
+
+void gameErrorHandler(int number) {
+    // No file for the next screen: every screen has been cleared.
+    if (number == 53) completionEnding();
+    printNumber(number);
+    lineEnd();
+    lineEnd();
+    // Where the game stood, so a player or a screen author knows which file to
+    // look at.
+    std::string screen = std::to_string(std::int64_t(state.screenNumber));
+    print(std::string(errorMessage(number)) + " in screen " + screen + " (screen" + screen +
+          ".asc)");
+    lineEnd();
+    throw ProgramEnd{1};
+}

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The built game in a real terminal (a tmux pane): the start-up question, the
+# text title, the refusal of a small terminal, the ways out by signal, and the
+# cost of a waiting game.
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+build=${GARVOLK_BUILD:?GARVOLK_BUILD names the build folder}
+source_dir=${GARVOLK_SOURCE:-$(cd "$(dirname "$0")/../.." && pwd)}
+play=$build/play
+# The name the play folder gives the game.
+name=$(grep -o 'TARGET_FILE:garvolk> *\${PLAY_DIR}/[^ )]*' "$source_dir/cmake/PlayFolder.cmake" |
+    sed 's|.*/||')
+[[ -x $play/$name ]] || { echo "no game at $play/$name"; exit 1; }
+
+work=$(mktemp -d)
+socket=garvolk-e2e-$$
+tmux_() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+printf 'set -g status off\nset -g default-size 80x25\n' >"$work/tmux.conf"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Starts the game (no core files) in a pane of cols x lines. When it ends, the shell of the pane
+# writes its exit status and the terminal's modes next to the run's name.
+start() {
+    local run=$1 cols=$2 lines=$3
+    tmux_ new-session -d -s "$run" -x "$cols" -y "$lines" \
+        "ulimit -c 0; cd '$play' && ./'$name' 2>'$work/$run.err'; echo \$? >'$work/$run.status'; stty -a >'$work/$run.stty'; sleep 30"
+}
+
+screen_of() { tmux_ capture-pane -p -t "$1"; }
+
+# Waits up to 5 s for text to appear at row, col (both from 1) of a pane.
+wait_for() {
+    local run=$1 row=$2 col=$3 text=$4 line
+    for _ in $(seq 100); do
+        line=$(screen_of "$run" | sed -n "${row}p")
+        [[ ${line:$((col - 1)):${#text}} == "$text" ]] && return 0
+        sleep 0.05
+    done
+    echo "--- screen of $run:"
+    screen_of "$run"
+    return 1
+}
+
+# Waits up to 5 s for the game of a run to end; prints its exit status.
+status_of() {
+    for _ in $(seq 100); do
+        [[ -s $work/$1.status ]] && { cat "$work/$1.status"; return 0; }
+        sleep 0.05
+    done
+    echo none
+}
+
+# The terminal is back in the modes a shell needs.
+sane() { grep -qE '(^| )icanon( |$)' "$work/$1.stty" && grep -qE '(^| )echo( |$)' "$work/$1.stty"; }
+
+# Whether the pane shows its cursor, and where: "1 row col" or "0".
+cursor_of() {
+    tmux_ display-message -p -t "$1" '#{?cursor_flag,1 #{e|+:#{cursor_y},1} #{e|+:#{cursor_x},1},0}'
+}
+
+game_pid() {
+    local shell
+    shell=$(tmux_ display-message -p -t "$1" '#{pane_pid}')
+    pgrep -P "$shell" | head -n1
+}
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# The question, the text title, a quiet wait.
+question="Do you require VGA graphics mode ?"
+start title 80 25
+if wait_for title 1 1 "$question"; then
+    pid=$(game_pid title)
+    before=$(cpu_ticks "$pid")
+    sleep 3
+    after=$(cpu_ticks "$pid")
+    hz=$(getconf CLK_TCK)
+    percent=$(awk -v t=$((after - before)) -v hz="$hz" 'BEGIN { printf "%.2f", 100 * t / hz / 3 }')
+    echo "a game waiting at the question used $percent % of a core"
+    awk -v p="$percent" 'BEGIN { exit !(p < 1) }' || fail "the waiting game used $percent % of a core"
+
+    # The line editor shows where the player types.
+    [[ $(cursor_of title) == "1 1 35" ]] || fail "the cursor during the question: $(cursor_of title)"
+
+    # A terminal that shrinks while playing shows why the game stopped drawing;
+    # grown back, the whole screen returns.
+    tmux_ resize-window -t title -x 70 -y 20
+    wait_for title 1 1 "garvolk: the game needs a terminal of at least 80×25" ||
+        fail "no message in a terminal shrunk to 70x20"
+    tmux_ resize-window -t title -x 80 -y 25
+    wait_for title 1 1 "$question" || fail "the question did not return at 80x25"
+
+    tmux_ send-keys -t title n Enter
+    answered=$(date +%s%N)
+    wait_for title 10 20 "G  A  R  V  O  L  K" || fail "no title at row 10, column 20"
+    echo "the title came $((($(date +%s%N) - answered) / 1000000)) ms after the answer"
+    credit=$(screen_of title | sed -n 12p)
+    [[ ${credit:0:17} =~ ^\ *$ && ${credit:17:1} != " " ]] ||
+        fail "no credit line from row 12, column 18: '$credit'"
+    wait_for title 20 10 "PLEASE WAIT A MOMENT" || fail "no PLEASE WAIT A MOMENT at row 20, column 10"
+    [[ $(cursor_of title) == 0 ]] || fail "a cursor shows on the title: $(cursor_of title)"
+else
+    fail "no question at the top left"
+fi
+tmux_ kill-session -t title
+
+# A terminal too small is refused before anything is drawn.
+start small 70 20
+status=$(status_of small)
+[[ $status == 2 ]] || fail "a 70x20 terminal ended with status $status, not 2"
+expected="garvolk: the game needs a terminal of at least 80×25 (this one is 70×20)"
+[[ $(cat "$work/small.err") == "$expected" ]] || fail "the refusal said: $(cat "$work/small.err")"
+tmux_ kill-session -t small
+
+# With no terminal and no display there is nothing to play on.
+status=0
+(cd "$play" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ./"$name" </dev/null >/dev/null 2>"$work/alone.err") ||
+    status=$?
+[[ $status == 2 ]] || fail "with no terminal and no display the game ended with status $status, not 2"
+[[ $(tail -n1 "$work/alone.err") == "garvolk: no terminal and no display to play on" ]] ||
+    fail "with no terminal and no display the game said: $(cat "$work/alone.err")"
+
+# Ctrl-C, TERM and HUP end the game and give the terminal back; so does a
+# crash, which then takes its course.
+for ending in C-c:130 TERM:143 HUP:129 SEGV:139 ABRT:134; do
+    how=${ending%%:*} want=${ending##*:} run=end$want
+    start "$run" 80 25
+    wait_for "$run" 1 1 "$question" || { fail "no question before $how"; continue; }
+    if [[ $how == C-c ]]; then
+        tmux_ send-keys -t "$run" C-c
+    else
+        kill -"$how" "$(game_pid "$run")"
+    fi
+    status=$(status_of "$run")
+    [[ $status == "$want" ]] || fail "$how ended the game with status $status, not $want"
+    sane "$run" || fail "$how left the terminal without icanon echo"
+    tmux_ kill-session -t "$run"
+done
+
+if ((failures > 0)); then
+    echo "$failures checks failed"
+    exit 1
+fi
+echo "all terminal checks passed"
