@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <string>
 #include <vector>
 
 #include "device/animation.h"
@@ -11,6 +10,7 @@
 #include "device/error.h"
 #include "device/graphics.h"
 #include "display/playfield.h"
+#include "game/map_cell.h"
 #include "game/state.h"
 
 // The playfield of the graphics display: 16 rows of 40 cells of 10 x 18
@@ -44,23 +44,6 @@ int cellX(int col) {
 }
 int cellY(int viewRow) {
     return 18 * viewRow - 13;
-}
-
-// The glyph at map row 1..32, column 0..39; a row too short to have it is an
-// illegal function call, as taking the code of a missing character is.
-std::uint8_t mapGlyph(int mapRow, int col) {
-    if (mapRow < 1 || mapRow >= int(state.map.size())) throw GameError{5};
-    const std::string& row = state.map[std::size_t(mapRow)];
-    if (col < 0 || col >= int(row.size())) throw GameError{5};
-    return std::uint8_t(row[std::size_t(col)]);
-}
-
-// The one-character string at a map cell, empty where the row is too short.
-std::string mapCell(int mapRow, int col) {
-    if (mapRow < 1 || mapRow >= int(state.map.size())) throw GameError{5};
-    const std::string& row = state.map[std::size_t(mapRow)];
-    if (col < 0 || col >= int(row.size())) return {};
-    return row.substr(std::size_t(col), 1);
 }
 
 void solidBar(int x1, int y1, int x2, int y2) {

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "device/console.h"
+#include "display/graphics_playfield.h"
 #include "game/map_cell.h"
 #include "game/state.h"
 
 // The playfield of the text display: a frame at columns 20 and 61, rows 1 and
-// 18, around the 16 View rows of 40 cells at rows 2..17, columns 21..60. Each
-// routine below hands its work to the text path; the graphics display's paths
-// stand beside these when it draws its own playfield.
+// 18, around the 16 View rows of 40 cells at rows 2..17, columns 21..60. In the
+// graphics display each routine hands its work to its graphics path instead.
 
 namespace {
 
@@ -71,18 +71,34 @@ void textRestoreUnderPlayer() {
 }  // namespace
 
 void drawPlayfield() {
+    if (state.graphicsMode) {
+        drawPlayfieldGraphics();
+        return;
+    }
     textPlayfield();
 }
 
 void drawViewCell(int viewRow, int col, std::uint8_t glyph) {
+    if (state.graphicsMode) {
+        drawViewCellGraphics(viewRow, col, glyph);
+        return;
+    }
     drawCell(viewRow + 1, col + 21, glyph);
 }
 
 void drawCell(int posA, int posB, std::uint8_t glyph) {
+    if (state.graphicsMode) {
+        drawCellGraphics(posA, posB, glyph);
+        return;
+    }
     textCell(posA, posB, glyph);
 }
 
 void drawPlayer() {
+    if (state.graphicsMode) {
+        drawPlayerGraphics();
+        return;
+    }
     textPlayer();
     // Read after drawing, so a cell the move rules just emptied or spilled on is
     // remembered in its new form and shows so once the player leaves it.
@@ -92,16 +108,29 @@ void drawPlayer() {
 }
 
 void movePlayerMark() {
+    if (state.graphicsMode) {
+        movePlayerMarkGraphics();
+        return;
+    }
     textRestoreUnderPlayer();
     drawPlayer();
 }
 
 // The text display redraws the whole View for the new viewTop, which also takes
-// away the player's old mark; the cell it stood on is not needed.
-void scrollViewDown(int, int, std::uint8_t) {
+// away the player's old mark; only the graphics display needs the cell it stood
+// on.
+void scrollViewDown(int oldRow, int oldCol, std::uint8_t glyph) {
+    if (state.graphicsMode) {
+        scrollViewDownGraphics(oldRow, oldCol, glyph);
+        return;
+    }
     textPlayfield();
 }
 
-void scrollViewUp(int, int, std::uint8_t) {
+void scrollViewUp(int oldRow, int oldCol, std::uint8_t glyph) {
+    if (state.graphicsMode) {
+        scrollViewUpGraphics(oldRow, oldCol, glyph);
+        return;
+    }
     textPlayfield();
 }
