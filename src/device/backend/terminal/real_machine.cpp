@@ -13,6 +13,13 @@ namespace {
 // How long one idle pass sleeps at most when no key comes.
 constexpr int idleMs = 10;
 
+// Seconds on a clock that never jumps, for pacing.
+double steadySeconds() {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 }  // namespace
 
 RealMachine::RealMachine() {
@@ -83,4 +90,17 @@ bool RealMachine::openWindow() {
 
 void RealMachine::sound(int hz, double seconds) {
     if (audio_) audio_->sound(hz, seconds);
+}
+
+void RealMachine::animationStep() {
+    Devices& d = devices();
+    if (!d.graphics || !window_ || !window_->isOpen()) return;
+    double now = steadySeconds();
+    double due = now + pacer_.wait(now);
+    while (now < due) {
+        window_->pump(int(std::ceil((due - now) * 1000)), windowKeys_);
+        now = steadySeconds();
+    }
+    window_->present(d);
+    endWhenWindowClosed();
 }

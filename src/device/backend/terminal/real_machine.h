@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "device/animation_pacer.h"
 #include "device/backend/terminal/terminal.h"
 #include "device/backend/window_port.h"
 #include "device/machine.h"
@@ -21,6 +22,9 @@ class RealMachine : public Machine {
     double clock() override;
     bool openWindow() override;
     void sound(int hz, double seconds) override;
+    // Shows each step of an animation in the window, the steps kept one
+    // display refresh apart; keys typed meanwhile wait for the game.
+    void animationStep() override;
 
   private:
     void endOnSignal() const;
@@ -30,4 +34,5 @@ class RealMachine : public Machine {
     std::unique_ptr<WindowPort> window_;
     std::unique_ptr<AudioPort> audio_;
     std::deque<std::string> windowKeys_;
+    AnimationPacer pacer_;
 };
