@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "device/backend/scripted/png.h"
+#include "device/backend/scripted/scripted_machine.h"
+#include "device/console.h"
+#include "device/devices.h"
+#include "device/picture.h"
+#include "display/sprites.h"
+#include "game/failure.h"
+#include "game/loop.h"
+#include "game/state.h"
+#include "support.h"
+
+// The pictures of the README: the first screen the game ships with, a few
+// steps into play, in each display, from the play folder the build assembles.
+// GARVOLK_UPDATE_GOLDEN=1 rewrites docs/screenshot-text.png and
+// docs/screenshot-graphics.png.
+
+namespace {
+
+std::filesystem::path playFolder() {
+    return std::filesystem::path(GARVOLK_BINARY_DIR) / "play";
+}
+
+void copyFromPlayFolder(const std::string& name) {
+    std::filesystem::copy_file(playFolder() / name, name);
+}
+
+class Screenshot : public ::testing::TestWithParam<bool> {
+  protected:
+    void TearDown() override { putInForce(FailureRule::fallbackHandler); }
+    WorkingDirectory dir;
+    ScriptedMachine m;
+};
+
+TEST_P(Screenshot, FirstShippedScreenAFewStepsIn) {
+    bool graphics = GetParam();
+    for (const char* name : {"screen1.asc", "highscr.dat", "sprite.grf"})
+        ASSERT_NO_THROW(copyFromPlayFolder(name)) << name << ": build the play folder first";
+    m.setWindowAvailable(true);
+    m.setBudget(1);
+    installDevices(m);
+    resetState();
+    state.graphicsMode = graphics;
+    if (graphics) {
+        loadSprites();
+        buildTileTable();
+    }
+    m.keys({ScriptedMachine::right(), ScriptedMachine::right(), ScriptedMachine::up()});
+    EXPECT_THROW(runGames(), ScriptExhausted);
+    ASSERT_EQ(graphicsSelected(), graphics);
+    EXPECT_FALSE(m.keysLeft());
+
+    Picture shown = graphics ? planarPicture(devices().planar) : textPicture(devices().text, true);
+    std::filesystem::path path = std::filesystem::path(GARVOLK_SOURCE_DIR) / "docs" /
+                                 (graphics ? "screenshot-graphics.png" : "screenshot-text.png");
+    if (updatingGoldens()) {
+        std::filesystem::create_directories(path.parent_path());
+        writePng(shown, path.string());
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_EQ(comparePictures(shown, readPng(path.string())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDisplays, Screenshot, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "graphics" : "text"; });
+
+}  // namespace
