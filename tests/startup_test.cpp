@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "device/backend/scripted/png.h"
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
 #include "game/failure.h"
@@ -83,6 +84,32 @@ TEST_F(StartUp, WithoutAWindowTheGraphicsTitleFallsBackToRowTwentyTwo) {
     EXPECT_TRUE(std::filesystem::exists("sprite.grf"));
     EXPECT_EQ(textSnapshot(devices().text),
               goldenText("startup_no_window.txt", textSnapshot(devices().text)));
+}
+
+TEST_F(StartUp, GraphicsTitle) {
+    const std::filesystem::path play = std::filesystem::path(GARVOLK_BINARY_DIR) / "play";
+    std::filesystem::copy_file(play / "garvolk", "garvolk");
+    std::filesystem::copy_file(play / "sprite.grf", "sprite.grf");
+    machine.setWindowAvailable(true);
+    machine.type("y\r");
+    showTitle();
+    ASSERT_TRUE(state.graphicsMode);
+    EXPECT_EQ(state.tileTable[224], 26);
+    EXPECT_EQ(std::filesystem::file_size("sprite.grf"), 22568u);  // read, never written
+    Picture title = planarPicture(devices().planar);
+    std::string golden = goldenPath("startup_graphics.png").string();
+    if (updatingGoldens()) writePng(title, golden);
+    EXPECT_EQ(comparePictures(title, readPng(golden)), "");
+    // The credit line in light red from column 30 of row 22, the wait in grey
+    // from column 10 of row 29.
+    auto lit = [&](int x0, int y0, int colour) {
+        int n = 0;
+        for (int y = y0; y < y0 + 16; ++y)
+            for (int x = x0; x < x0 + 80; ++x) n += title.at(x, y) == colour;
+        return n;
+    };
+    EXPECT_GT(lit(29 * 8, 21 * 16, 12), 40);
+    EXPECT_GT(lit(9 * 8, 28 * 16, 7), 40);
 }
 
 TEST(StartUpWait, RoundsTheClockPlusAMomentToAWholeSecond) {
