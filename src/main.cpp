@@ -21,6 +21,7 @@ int main() {
         startUp();
     } catch (const ProgramEnd& end) {
         status = end.status;
+        message = end.message;
     } catch (const CannotStart& refused) {
         status = 2;
         message = refused.what();

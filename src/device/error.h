@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Numbered errors and the two ways out of the game's procedures.
 //
 // A failing service throws GameError; the failure rule in force decides what
@@ -14,6 +16,9 @@ struct NewGame {};
 
 struct ProgramEnd {
     int status;
+    // A fatal report, written again to standard error once the terminal is
+    // given back, so it stays readable after the screen is gone.
+    std::string message = {};
 };
 
 // The message text of an error number; "Unprintable error" for a number

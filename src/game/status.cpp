@@ -10,28 +10,12 @@ namespace {
 
 constexpr double secondsPerDay = 86400.0;
 
-// Numbers in yellow; the text display puts them on black.
-void numberColour() {
+// The graphics display sets only the foreground: its glyphs stand on black.
+void panelColour(int fg, int bg) {
     if (state.graphicsMode)
-        color(14);
+        color(fg);
     else
-        color(14, 0);
-}
-
-// Yellow on green is the colour of the text playfield's cells: the cell
-// redraws that follow a refresh print in it without setting a colour.
-void cellColour() {
-    if (state.graphicsMode)
-        color(14);
-    else
-        color(14, 2);
-}
-
-void frameColour() {
-    if (state.graphicsMode)
-        color(3);
-    else
-        color(3, 0);
+        color(fg, bg);
 }
 
 // Every intermediate result is a 16-bit counter: a score that does not fit is
@@ -83,7 +67,7 @@ void updateStatus() {
     state.timePenalty = std::int64_t(std::floor(elapsed / 10.0)) * 5;
     state.screenScore = itemPoints();
 
-    numberColour();
+    panelColour(14, 0);  // the numbers
     locate(3, 8);
     printNumber(double(Int16(state.binsDumped + state.linersDumped)));
     lineEnd();
@@ -106,11 +90,13 @@ void updateStatus() {
     printNumber(std::floor(double(state.deadline) - t2));
     lineEnd();
 
-    cellColour();
+    // Yellow on green is the colour of the text playfield's cells: the cell
+    // redraws that follow a refresh print in it without setting a colour.
+    panelColour(14, 2);
 }
 
 void drawStatusPanel() {
-    frameColour();
+    panelColour(3, 0);
 
     edge(20, 218, 78, 191);
     barSide(21);

@@ -16,8 +16,9 @@ void gameErrorHandler(int number) {
     // Where the game stood, so a player or a screen author knows which file to
     // look at.
     std::string screen = std::to_string(std::int64_t(state.screenNumber));
-    print(std::string(errorMessage(number)) + " in screen " + screen + " (screen" + screen +
-          ".asc)");
+    std::string report =
+        std::string(errorMessage(number)) + " in screen " + screen + " (screen" + screen + ".asc)";
+    print(report);
     lineEnd();
-    throw ProgramEnd{1};
+    throw ProgramEnd{1, "error " + std::to_string(number) + ": " + report};
 }

@@ -14,7 +14,8 @@ void loadScreen() {
     ScreenText screen = parseScreen(bytes);
     if (mapSum(screen) != screen.header.checksum) {
         printLine("Corrupt Screen - Game ends");
-        throw ProgramEnd{1};
+        throw ProgramEnd{1,
+                         "Corrupt Screen - Game ends (" + screenFileName(state.screenNumber) + ")"};
     }
     // The rest of the game walks the map from the dump point: one outside the
     // map is refused here, so nothing ever reads beyond it.

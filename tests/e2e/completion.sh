@@ -22,6 +22,7 @@ for n in 1 2; do
     "$build/garvolk-screen" sign "$work/screen$n.asc" >/dev/null
 done
 
+# capture-pane drops the blanks at the end of a row, so texts are matched without them.
 screen() { tmux -L "$socket" capture-pane -p -t game; }
 # Waits until the terminal shows the text, or fails the test after a while.
 waitFor() {
@@ -44,12 +45,12 @@ waitFor "Congratulations, You have completed the game."
 waitFor "Your final score was:"
 final=$(screen | sed -n 's/.*Your final score was: *\(-\?[0-9]*\).*/\1/p')
 keys Space
-waitFor "What is your name? "
+waitFor "What is your name?"
 keys "Tess Tipper" Enter
 waitFor "HIGH SCORE CHART"
 screen | grep -qE "1 \.  $final +Tess Tipper" || { echo "the chart lacks the new entry" >&2; screen >&2; exit 1; }
 keys Space
-waitFor "Do you wish to play again? ? "
+waitFor "Do you wish to play again? ?"
 keys n Enter
 
 for _ in $(seq 100); do

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The built game in a real 80x25 terminal: the text display chosen, the first
+# screen drawn with its frame and panel, a few steps, then Q.
+set -euo pipefail
+
+build=${GARVOLK_BUILD:?}
+play=$(mktemp -d)
+sock=garvolk-play-text-$$
+trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$play"' EXIT
+cp -r "$build/play/." "$play/"
+cd "$play"
+[ -f screen1.asc ] || { echo "no screen1.asc in the play folder"; exit 1; }
+
+tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+    "./garvolk.bin; echo \$? > '$play/exit-status'"
+tmux -L "$sock" set-option -g remain-on-exit on >/dev/null
+
+pane() { tmux -L "$sock" capture-pane -p -t 0; }
+# The characters of console row r from column c (both from 1), n of them.
+cells() {
+    pane | python3 -c "
+import sys
+line = sys.stdin.buffer.read().decode('utf-8').split('\n')[$1 - 1].ljust(80)
+sys.stdout.buffer.write(line[$2 - 1:$2 - 1 + ${3:-1}].encode('utf-8'))"
+}
+at() { cells "$1" "$2" 1; }
+waitFor() {
+    for _ in $(seq 1 100); do
+        pane | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    echo "never showed: $1"; pane; exit 1
+}
+fail() { echo "$1"; pane; exit 1; }
+
+waitFor "graphics mode"
+tmux -L "$sock" send-keys n Enter
+waitFor "Binbags carried:"
+sleep 0.3
+
+for label in "3:Score:" "22:Binbags carried:" "41:Screen number:" "60:Time:"; do
+    col=${label%%:*}
+    text=${label#*:}
+    [ "$(cells 21 "$col" ${#text})" = "$text" ] || fail "row 21 has no '$text' at column $col"
+done
+[ "$(cells 2 2 15)" = "  Liners Dumped" ] || fail "item box label"
+[ "$(cells 4 2 14)" = "  Total Liners" ] || fail "item box label"
+[ "$(at 1 1)" = "┌" ] && [ "$(at 1 17)" = "┐" ] || fail "item box corners"
+[ "$(at 1 20)" = "┌" ] && [ "$(at 1 61)" = "┐" ] || fail "playfield top corners"
+[ "$(at 18 20)" = "└" ] && [ "$(at 18 61)" = "┘" ] || fail "playfield bottom corners"
+[ "$(at 20 1)" = "┌" ] && [ "$(at 23 80)" = "┘" ] || fail "status bar corners"
+
+# Where the player starts, and a free neighbour to step onto, from the file.
+read -r prow pcol key backKey nrow ncol < <(python3 - <<'PY'
+rows = open("screen1.asc", "rb").read().split(b"\r\n")
+dump_row, dump_col, _ = (int(float(x)) for x in rows[1].split(b","))
+game_map = rows[2:34]
+view_top = 0 if dump_row <= 12 else min(16, 4 * ((dump_row - 9) // 4))
+blocked = {1, 2, 19, 20, 219, 35, 40, 41, 91, 93, 36, 21, 95, 240, 17, 153, 154}
+r = dump_row - view_top
+back = {"Right": "Left", "Left": "Right", "Up": "Down", "Down": "Up"}
+for key, dr, dc in (("Right", 0, 1), ("Left", 0, -1), ("Up", -1, 0), ("Down", 1, 0)):
+    nr, nc = r + dr, dump_col + dc
+    # A step that stays inside the View rows 5..11 never scrolls it.
+    if 5 <= nr <= 11 and 0 <= nc <= 39 and game_map[view_top + nr - 1][nc] not in blocked:
+        print(r + 1, dump_col + 21, key, back[key], nr + 1, nc + 21)
+        break
+else:
+    print(r + 1, dump_col + 21, "none", "none", 0, 0)
+PY
+)
+[ "$(at "$prow" "$pcol")" = "æ" ] || fail "no player at row $prow, column $pcol"
+if [ "$key" != none ]; then
+    tmux -L "$sock" send-keys "$key"
+    sleep 0.5
+    [ "$(at "$nrow" "$ncol")" = "æ" ] || fail "the player did not step $key"
+    [ "$(at "$prow" "$pcol")" != "æ" ] || fail "the player's old cell still shows it"
+    tmux -L "$sock" send-keys "$backKey"
+    sleep 0.5
+    [ "$(at "$prow" "$pcol")" = "æ" ] || fail "the player did not step back"
+    [ "$(at "$nrow" "$ncol")" != "æ" ] || fail "the player's mark stayed behind"
+fi
+
+tmux -L "$sock" send-keys q
+for _ in $(seq 1 50); do [ -f exit-status ] && break; sleep 0.1; done
+[ -f exit-status ] || fail "Q did not end the game"
+[ "$(cat exit-status)" = 0 ] || fail "exit status $(cat exit-status)"
+! pane | grep -qF "Binbags carried:" || fail "the game's screen stayed on the terminal"
+echo "ok"
