@@ -10,7 +10,7 @@
 // A fresh working directory for one test: the game opens its files by name in
 // the working directory, so each test gets its own and leaves it afterwards.
 class WorkingDirectory {
-public:
+  public:
     WorkingDirectory() {
         std::string pattern = (std::filesystem::temp_directory_path() / "garvolk-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
@@ -34,7 +34,7 @@ public:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };

@@ -18,7 +18,9 @@ constexpr const char* pleaseWait = "PLEASE WAIT A MOMENT";
 constexpr int titlePictureOffset = 265;
 
 // Waits until the clock, plus a moment, reaches its next whole second.
-void titleWait(double seconds) { waitUntil(roundSeconds(timer() + seconds)); }
+void titleWait(double seconds) {
+    waitUntil(roundSeconds(timer() + seconds));
+}
 
 void graphicsTitle() {
     runStep([] { screenGraphics(); });
@@ -65,7 +67,8 @@ void showTitle() {
     putInForce(FailureRule::fallbackHandler);
     std::string answer;
     runStep([&] { answer = lineInput("Do you require VGA graphics mode ?", false); });
-    state.graphicsMode = !answer.empty() && std::tolower(static_cast<unsigned char>(answer[0])) == 'y';
+    state.graphicsMode =
+        !answer.empty() && std::tolower(static_cast<unsigned char>(answer[0])) == 'y';
     if (state.graphicsMode)
         graphicsTitle();
     else

@@ -10,7 +10,7 @@ struct Devices;
 // realisations live in window/ and audio/; without SDL both factories give
 // nothing, and the graphics display cannot be selected.
 class WindowPort {
-public:
+  public:
     virtual ~WindowPort() = default;
     // Shows the window, opening it the first time. False when no window can be
     // opened (no display).
@@ -27,7 +27,7 @@ public:
 };
 
 class AudioPort {
-public:
+  public:
     virtual ~AudioPort() = default;
     // A square-wave tone (hz > 0) or a silence, queued after what is sounding.
     virtual void sound(int hz, double seconds) = 0;
