@@ -9,15 +9,6 @@
 
 namespace {
 
-int errorOf(auto&& action) {
-    try {
-        action();
-    } catch (const GameError& e) {
-        return e.number;
-    }
-    return 0;
-}
-
 // A raw picture file: the 7-byte header with its count, then the data bytes.
 std::string picture(int count, const std::string& data) {
     return std::string("\xFD\x00\xA0\x00\x00", 5) + char(count & 0xFF) + char(count >> 8) + data;

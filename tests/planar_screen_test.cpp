@@ -7,17 +7,9 @@
 
 #include "device/error.h"
 #include "device/font.h"
+#include "support.h"
 
 namespace {
-
-int errorOf(auto&& action) {
-    try {
-        action();
-    } catch (const GameError& e) {
-        return e.number;
-    }
-    return 0;
-}
 
 // The lit pixels of a rectangle as rows of '#' and '.'.
 std::string litRows(const PlanarScreen& s, int x1, int y1, int x2, int y2) {

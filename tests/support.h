@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "device/error.h"
+
 // A fresh working directory for one test: the game opens its files by name in
 // the working directory, so each test gets its own and leaves it afterwards.
 class WorkingDirectory {
@@ -60,4 +62,14 @@ inline std::string goldenText(const std::string& name, const std::string& actual
     }
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The number of the GameError an action raises, or 0 when it raises none.
+inline int errorOf(auto&& action) {
+    try {
+        action();
+    } catch (const GameError& e) {
+        return e.number;
+    }
+    return 0;
 }
