@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The built game answered "y" in a terminal where no window can be opened:
+# it stays in the terminal, the credit line and "PLEASE WAIT A MOMENT" stand
+# side by side on row 22 from column 30, and the game is then played in the
+# text display.
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+build=${GARVOLK_BUILD:?GARVOLK_BUILD names the build folder}
+play=$build/play
+[[ -x $play/garvolk.bin ]] || { echo "FAIL: no game at $play/garvolk.bin"; exit 1; }
+
+work=$(mktemp -d)
+socket=garvolk-no-display-$$
+tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir "$work/play"
+cp -r "$play/." "$work/play/"
+
+esc=$'\e'
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+screen_of() { tmux_ capture-pane -p -t "$1"; }
+
+# Waits up to 5 s for a row (from 1) of a pane to match an extended regular
+# expression; the screen that matched stays in $work/$run.screen, with its
+# colours as escape sequences.
+plain() { sed "s/$esc\[[0-9;]*m//g" "$1"; }
+wait_row() {
+    local run=$1 row=$2 pattern=$3
+    for _ in $(seq 100); do
+        tmux_ capture-pane -p -e -t "$run" >"$work/$run.screen"
+        plain "$work/$run.screen" | sed -n "${row}p" | grep -qE -- "$pattern" && return 0
+        sleep 0.05
+    done
+    echo "--- screen of $run:"
+    screen_of "$run"
+    return 1
+}
+
+status_of() {
+    for _ in $(seq 100); do
+        [[ -s $work/$1.status ]] && { cat "$work/$1.status"; return 0; }
+        sleep 0.05
+    done
+    echo none
+}
+
+# A display number no X server answers on.
+unserved=$((6000 + $$ % 3000))
+while [[ -e /tmp/.X11-unix/X$unserved || -e /tmp/.X$unserved-lock ]]; do unserved=$((unserved + 1)); done
+
+# Each case: its name and how its environment leaves the game without a display.
+for case in "unset:-u DISPLAY" "unserved:DISPLAY=:$unserved"; do
+    run=${case%%:*} how=${case#*:}
+    tmux_ new-session -d -s "$run" -x 80 -y 25 \
+        "cd '$work/play' && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $how SDL_AUDIODRIVER=dummy ./garvolk.bin 2>'$work/$run.err'; echo \$? >'$work/$run.status'; sleep 60"
+    wait_row "$run" 1 "^Do you require VGA graphics mode \?" || { fail "$run: no question"; continue; }
+    tmux_ send-keys -t "$run" y Enter
+    # Row 22: 29 blanks, the credit line in light red, then at once the
+    # waiting line in light grey; the question and its answer stay above.
+    if wait_row "$run" 22 "^ {29}[^ ].*PLEASE WAIT A MOMENT *\$"; then
+        sed -n 22p "$work/$run.screen" | grep -qE "^ {29}$esc\[91m[^ $esc][^$esc]*$esc\[37mPLEASE WAIT A MOMENT" ||
+            fail "$run: the two lines of row 22 are not in light red and light grey"
+        first=$(plain "$work/$run.screen" | sed -n 1p)
+        [[ $first == "Do you require VGA graphics mode ?y" ]] ||
+            fail "$run: row 1 does not show the question and its answer: $first"
+    else
+        fail "$run: row 22 does not hold the credit line and PLEASE WAIT A MOMENT from column 30"
+    fi
+    # The game goes on in the text display.
+    wait_row "$run" 21 "Binbags carried:" || fail "$run: the first screen was not drawn in the terminal"
+    tmux_ send-keys -t "$run" q
+    status=$(status_of "$run")
+    [[ $status == 0 ]] || fail "$run: Q ended the game with status $status: $(cat "$work/$run.err")"
+    tmux_ kill-session -t "$run"
+done
+
+if ((failures > 0)); then
+    echo "$failures checks failed"
+    exit 1
+fi
+echo "without a display the game stays in the terminal"
