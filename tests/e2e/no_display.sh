@@ -47,6 +47,11 @@ status_of() {
     echo none
 }
 
+# SDL and the X, Wayland and D-Bus libraries it loads keep some memory to the
+# end of the program, which a sanitized build would report as leaks of the
+# game and turn into exit status 1; its other checks stay on.
+quiet_leaks="LSAN_OPTIONS=detect_leaks=0"
+
 # A display number no X server answers on.
 unserved=$((6000 + $$ % 3000))
 while [[ -e /tmp/.X11-unix/X$unserved || -e /tmp/.X$unserved-lock ]]; do unserved=$((unserved + 1)); done
@@ -55,7 +60,7 @@ while [[ -e /tmp/.X11-unix/X$unserved || -e /tmp/.X$unserved-lock ]]; do unserve
 for case in "unset:-u DISPLAY" "unserved:DISPLAY=:$unserved"; do
     run=${case%%:*} how=${case#*:}
     tmux_ new-session -d -s "$run" -x 80 -y 25 \
-        "cd '$work/play' && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $how SDL_AUDIODRIVER=dummy ./garvolk.bin 2>'$work/$run.err'; echo \$? >'$work/$run.status'; sleep 60"
+        "cd '$work/play' && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $how SDL_AUDIODRIVER=dummy $quiet_leaks ./garvolk.bin 2>'$work/$run.err'; echo \$? >'$work/$run.status'; sleep 60"
     wait_row "$run" 1 "^Do you require VGA graphics mode \?" || { fail "$run: no question"; continue; }
     tmux_ send-keys -t "$run" y Enter
     # Row 22: 29 blanks, the credit line in light red, then at once the

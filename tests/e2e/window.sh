@@ -71,12 +71,17 @@ folder() {
     echo "$work/$1"
 }
 
+# SDL and the X, Wayland and D-Bus libraries it loads keep some memory to the
+# end of the program, which a sanitized build would report as leaks of the
+# game and turn into exit status 1; its other checks stay on.
+quiet_leaks="LSAN_OPTIONS=detect_leaks=0"
+
 # Starts the game of a run in a pane that gives it a terminal for the
 # question; when it ends, the pane writes its exit status beside the run.
 start() {
     local run=$1 dir=$2
     tmux_ new-session -d -s "$run" -x 80 -y 25 \
-        "cd '$dir' && DISPLAY=$display SDL_AUDIODRIVER=dummy ./garvolk.bin 2>'$work/$run.err'; echo \$? >'$work/$run.status'; sleep 60"
+        "cd '$dir' && DISPLAY=$display SDL_AUDIODRIVER=dummy $quiet_leaks ./garvolk.bin 2>'$work/$run.err'; echo \$? >'$work/$run.status'; sleep 60"
 }
 
 # Waits up to 5 s for the pane of a run to show a text.
@@ -194,7 +199,7 @@ digest_of() {
     local name=$1
     shift
     # shellcheck disable=SC2046
-    look digest "$name" $(for c in "$@"; do cell ${c/,/ }; done)
+    look digest "$name" $(for c in "$@"; do cell "${c%,*}" "${c#*,}"; done)
 }
 
 # --- The first screen of the game as it comes.
