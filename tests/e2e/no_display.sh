@@ -14,6 +14,11 @@ work=$(mktemp -d)
 socket=garvolk-no-display-$$
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+# A run stopped from outside still takes its servers down.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 141' PIPE
+trap 'exit 143' TERM
 mkdir "$work/play"
 cp -r "$play/." "$work/play/"
 

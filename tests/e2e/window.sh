@@ -31,6 +31,11 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# A run stopped from outside still takes its servers down.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 141' PIPE
+trap 'exit 143' TERM
 
 # The shots of a failed check are kept here as PNGs for a look.
 kept=$build/e2e-window
