@@ -45,8 +45,10 @@ void repairTerminal() {
 }
 
 // The pictures need UTF-8; a terminal left in the C locale still gets them.
+// Only the character set is taken from the player's locale: numbers in screen
+// files and the chart read alike everywhere.
 void chooseLocale() {
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
