@@ -10,23 +10,11 @@ build=${GARVOLK_BUILD:?GARVOLK_BUILD names the build folder}
 play=$build/play
 [[ -x $play/garvolk.bin ]] || { echo "FAIL: no game at $play/garvolk.bin"; exit 1; }
 
-work=$(mktemp -d)
-socket=garvolk-no-display-$$
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
-trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-# A run stopped from outside still takes its servers down.
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 141' PIPE
-trap 'exit 143' TERM
+source "$(dirname "$0")/common.bash" no-display
 mkdir "$work/play"
 cp -r "$play/." "$work/play/"
 
 esc=$'\e'
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-screen_of() { tmux_ capture-pane -p -t "$1"; }
 
 # Waits up to 5 s for a row (from 1) of a pane to match an extended regular
 # expression; the screen that matched stays in $work/$run.screen, with its
@@ -44,13 +32,6 @@ wait_row() {
     return 1
 }
 
-status_of() {
-    for _ in $(seq 100); do
-        [[ -s $work/$1.status ]] && { cat "$work/$1.status"; return 0; }
-        sleep 0.05
-    done
-    echo none
-}
 
 # SDL and the X, Wayland and D-Bus libraries it loads keep some memory to the
 # end of the program, which a sanitized build would report as leaks of the

@@ -13,14 +13,9 @@ name=$(grep -o 'TARGET_FILE:garvolk> *\${PLAY_DIR}/[^ )]*' "$source_dir/cmake/Pl
     sed 's|.*/||')
 [[ -x $play/$name ]] || { echo "no game at $play/$name"; exit 1; }
 
-work=$(mktemp -d)
-socket=garvolk-e2e-$$
-tmux_() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.bash" e2e
+tmux_conf=$work/tmux.conf
 printf 'set -g status off\nset -g default-size 80x25\n' >"$work/tmux.conf"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Starts the game (no core files) in a pane of cols x lines. When it ends, the shell of the pane
 # writes its exit status and the terminal's modes next to the run's name.
@@ -29,8 +24,6 @@ start() {
     tmux_ new-session -d -s "$run" -x "$cols" -y "$lines" \
         "ulimit -c 0; cd '$play' && ./'$name' 2>'$work/$run.err'; echo \$? >'$work/$run.status'; stty -a >'$work/$run.stty'; sleep 30"
 }
-
-screen_of() { tmux_ capture-pane -p -t "$1"; }
 
 # Waits up to 5 s for text to appear at row, col (both from 1) of a pane.
 wait_for() {
@@ -45,14 +38,6 @@ wait_for() {
     return 1
 }
 
-# Waits up to 5 s for the game of a run to end; prints its exit status.
-status_of() {
-    for _ in $(seq 100); do
-        [[ -s $work/$1.status ]] && { cat "$work/$1.status"; return 0; }
-        sleep 0.05
-    done
-    echo none
-}
 
 # The terminal is back in the modes a shell needs.
 sane() { grep -qE '(^| )icanon( |$)' "$work/$1.stty" && grep -qE '(^| )echo( |$)' "$work/$1.stty"; }

@@ -21,28 +21,17 @@ for tool in Xvfb xdpyinfo xwininfo xwd xdotool convert tmux python3; do
         { echo "FAIL: $tool is not installed (scripts/bootstrap installs it)"; exit 1; }
 done
 
-work=$(mktemp -d)
-socket=garvolk-window-$$
 xvfb=
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-    tmux_ kill-server 2>/dev/null || true
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-    rm -rf "$work"
+on_exit() {
+    if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; fi
+    return 0
 }
-trap cleanup EXIT
-# A run stopped from outside still takes its servers down.
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 141' PIPE
-trap 'exit 143' TERM
+source "$here/common.bash" window
 
 # The shots of a failed check are kept here as PNGs for a look.
 kept=$build/e2e-window
 rm -rf "$kept"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 give_up() { echo "FAIL: $*"; exit 1; }
 
 # An X server on a free display, its number taken from our process id.
@@ -99,14 +88,6 @@ wait_pane() {
     return 1
 }
 
-# Waits up to 5 s for the game of a run to end; prints its exit status.
-status_of() {
-    for _ in $(seq 100); do
-        [[ -s $work/$1.status ]] && { cat "$work/$1.status"; return 0; }
-        sleep 0.05
-    done
-    echo none
-}
 
 # The game's window: its id and where it stands on the X screen.
 win=

@@ -1,0 +1,34 @@
+# What the end-to-end scripts share: a working folder, a tmux server of the
+# script's own that goes down with it however the script ends, the count of
+# failed checks, and the exit status of a game that ran in a pane. Sourced as
+# `source common.bash NAME`; a script with more to take down at the end
+# defines on_exit.
+work=$(mktemp -d)
+socket=garvolk-$1-$$
+tmux_conf=/dev/null
+tmux_() { tmux -L "$socket" -f "$tmux_conf" "$@"; }
+e2e_cleanup() {
+    if declare -F on_exit >/dev/null; then on_exit; fi
+    tmux_ kill-server 2>/dev/null || true
+    rm -rf "$work"
+}
+trap e2e_cleanup EXIT
+# A run stopped from outside still takes its servers down.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 141' PIPE
+trap 'exit 143' TERM
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+screen_of() { tmux_ capture-pane -p -t "$1"; }
+
+# Waits up to 5 s for the game of a run to end; prints its exit status.
+status_of() {
+    for _ in $(seq 100); do
+        [[ -s $work/$1.status ]] && { cat "$work/$1.status"; return 0; }
+        sleep 0.05
+    done
+    echo none
+}
