@@ -14,6 +14,15 @@
 
 namespace {
 
+// The seventh random number a seed gives: the draw of the first key that
+// carries a load of 6 in these screens.
+double seventhDraw(double seed) {
+    Random copy;
+    copy.seed(seed);
+    for (int i = 0; i < 6; ++i) copy.next();
+    return copy.next();
+}
+
 using Key = std::string;
 const Key up = ScriptedMachine::up();
 const Key down = ScriptedMachine::down();
@@ -204,10 +213,7 @@ TEST_F(Loop, AFullLoadStandsOnABinAndSpacePicksItUp) {
         prepare();
         // No spill on the way back: the seventh value drawn is small.
         devices().random.seed(36000.0);
-        Random copy;
-        copy.seed(36000.0);
-        for (int i = 0; i < 6; ++i) copy.next();
-        ASSERT_LT(copy.next(), 0.96);
+        ASSERT_LT(seventhDraw(36000.0), 0.96);
         writeScreen(1, sixBins);
         machine.keys(toTheSixthBin);
         for (const Key& k : c.more) machine.keys({k});
@@ -223,10 +229,7 @@ TEST_F(Loop, SpaceNeverSpillsButABlockedStepMay) {
     // The seventh value drawn is above 0.96: the first key with a load of 6 to
     // draw it spills.
     const double seed = 0.60;
-    Random copy;
-    copy.seed(seed);
-    for (int i = 0; i < 6; ++i) copy.next();
-    ASSERT_GT(copy.next(), 0.96);
+    ASSERT_GT(seventhDraw(seed), 0.96);
 
     struct Case {
         const char* name;
