@@ -24,7 +24,7 @@ class Checked {
     static constexpr Narrow fit(std::int64_t value) {
         if (value < std::numeric_limits<Narrow>::min() ||
             value > std::numeric_limits<Narrow>::max())
-            throw GameError{6};
+            throw GameError{error::overflow};
         return static_cast<Narrow>(value);
     }
 

@@ -74,7 +74,7 @@ void screenText() {
 void screenGraphics() {
     Devices& d = devices();
     if (d.graphics) return;
-    if (!d.machine.openWindow()) throw GameError{5};
+    if (!d.machine.openWindow()) throw GameError{error::illegalFunctionCall};
     d.graphics = true;
     d.grid.reset(15, 0);
 }

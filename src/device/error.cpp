@@ -2,39 +2,39 @@
 
 const char* errorMessage(int number) {
     switch (number) {
-        case 5:
+        case error::illegalFunctionCall:
             return "Illegal function call";
-        case 6:
+        case error::overflow:
             return "Overflow";
-        case 7:
+        case error::outOfMemory:
             return "Out of memory";
-        case 14:
+        case error::outOfStringSpace:
             return "Out of string space";
-        case 52:
+        case error::badFileNameOrNumber:
             return "Bad file name or number";
-        case 53:
+        case error::fileNotFound:
             return "File not found";
-        case 57:
+        case error::deviceIoError:
             return "Device I/O error";
-        case 61:
+        case error::diskFull:
             return "Disk full";
-        case 62:
+        case error::inputPastEnd:
             return "Input past end of file";
-        case 64:
+        case error::badFileName:
             return "Bad file name";
-        case 67:
+        case error::tooManyFiles:
             return "Too many files";
-        case 68:
+        case error::deviceUnavailable:
             return "Device unavailable";
-        case 70:
+        case error::permissionDenied:
             return "Permission denied";
-        case 71:
+        case error::diskNotReady:
             return "Disk not ready";
-        case 72:
+        case error::diskMediaError:
             return "Disk-media error";
-        case 75:
+        case error::pathFileAccessError:
             return "Path/File access error";
-        case 76:
+        case error::pathNotFound:
             return "Path not found";
         default:
             return "Unprintable error";

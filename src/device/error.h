@@ -12,6 +12,30 @@ struct GameError {
     int number;
 };
 
+// The error numbers the machine and the game raise, by name. A rule that
+// depends on one reads as what it means, not as a bare number.
+namespace error {
+enum Number : int {
+    illegalFunctionCall = 5,
+    overflow = 6,
+    outOfMemory = 7,
+    outOfStringSpace = 14,
+    badFileNameOrNumber = 52,
+    fileNotFound = 53,
+    deviceIoError = 57,
+    diskFull = 61,
+    inputPastEnd = 62,
+    badFileName = 64,
+    tooManyFiles = 67,
+    deviceUnavailable = 68,
+    permissionDenied = 70,
+    diskNotReady = 71,
+    diskMediaError = 72,
+    pathFileAccessError = 75,
+    pathNotFound = 76,
+};
+}  // namespace error
+
 struct NewGame {};
 
 struct ProgramEnd {

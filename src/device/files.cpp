@@ -10,33 +10,33 @@
 int errnoToErrorNumber(int errnoValue) {
     switch (errnoValue) {
         case ENOENT:
-            return 53;  // File not found
+            return error::fileNotFound;
         case EACCES:
         case EPERM:
         case EROFS:
         case ETXTBSY:
-            return 70;  // Permission denied
+            return error::permissionDenied;
         case EISDIR:
-            return 75;  // Path/File access error
+            return error::pathFileAccessError;
         case ENOTDIR:
         case ELOOP:
-            return 76;  // Path not found
+            return error::pathNotFound;
         case ENAMETOOLONG:
-            return 64;  // Bad file name
+            return error::badFileName;
         case EMFILE:
         case ENFILE:
-            return 67;  // Too many files
+            return error::tooManyFiles;
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
-            return 61;  // Disk full
+            return error::diskFull;
         case ENOMEM:
-            return 7;  // Out of memory
+            return error::outOfMemory;
         case ENXIO:
         case ENODEV:
-            return 68;  // Device unavailable
+            return error::deviceUnavailable;
         default:
-            return 57;  // Device I/O error
+            return error::deviceIoError;
     }
 }
 

@@ -34,13 +34,13 @@ class MusicReader {
     int number(int lo, int hi) {
         skipBlanks();
         if (pos_ == text_.size() || !std::isdigit(static_cast<unsigned char>(text_[pos_])))
-            throw GameError{5};
+            throw GameError{error::illegalFunctionCall};
         long value = 0;
         while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) {
             if (value <= hi) value = value * 10 + (text_[pos_] - '0');
             ++pos_;
         }
-        if (value < lo || value > hi) throw GameError{5};
+        if (value < lo || value > hi) throw GameError{error::illegalFunctionCall};
         return int(value);
     }
 
@@ -102,7 +102,7 @@ std::vector<MusicStep> parseMusic(std::string_view music, MusicSettings& setting
                 break;
             }
             default:
-                throw GameError{5};
+                throw GameError{error::illegalFunctionCall};
         }
     }
     settings = s;

@@ -34,7 +34,7 @@ void PlanarScreen::clear() {
 }
 
 int PlanarScreen::pixel(int x, int y) const {
-    if (!onScreen(x, y)) throw GameError{5};
+    if (!onScreen(x, y)) throw GameError{error::illegalFunctionCall};
     int colour = 0;
     for (int k = 0; k < 4; ++k)
         if (planes_[std::size_t(k)][byteAt(x, y)] & bitAt(x)) colour |= 1 << k;
@@ -42,7 +42,7 @@ int PlanarScreen::pixel(int x, int y) const {
 }
 
 void PlanarScreen::setPixel(int x, int y, int colour) {
-    if (!onScreen(x, y)) throw GameError{5};
+    if (!onScreen(x, y)) throw GameError{error::illegalFunctionCall};
     for (int k = 0; k < 4; ++k) {
         std::uint8_t& byte = planes_[std::size_t(k)][byteAt(x, y)];
         if (colour >> k & 1)
@@ -74,7 +74,7 @@ void PlanarScreen::box(int x1, int y1, int x2, int y2, int colour, std::uint16_t
 std::vector<std::uint8_t> PlanarScreen::get(int x1, int y1, int x2, int y2) const {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    if (!onScreen(x1, y1) || !onScreen(x2, y2)) throw GameError{5};
+    if (!onScreen(x1, y1) || !onScreen(x2, y2)) throw GameError{error::illegalFunctionCall};
     int w = x2 - x1 + 1;
     int h = y2 - y1 + 1;
     int rowBytes = (w + 7) / 8;
@@ -96,13 +96,14 @@ std::vector<std::uint8_t> PlanarScreen::get(int x1, int y1, int x2, int y2) cons
 }
 
 void PlanarScreen::put(int x, int y, const std::uint8_t* record, std::size_t available) {
-    if (available < 4) throw GameError{5};
+    if (available < 4) throw GameError{error::illegalFunctionCall};
     int w = readLe16(record);
     int h = readLe16(record + 2);
-    if (w == 0 || h == 0) throw GameError{5};
-    if (x < 0 || y < 0 || x + w > width || y + h > height) throw GameError{5};
+    if (w == 0 || h == 0) throw GameError{error::illegalFunctionCall};
+    if (x < 0 || y < 0 || x + w > width || y + h > height)
+        throw GameError{error::illegalFunctionCall};
     int rowBytes = (w + 7) / 8;
-    if (4 + std::size_t(4 * rowBytes * h) > available) throw GameError{5};
+    if (4 + std::size_t(4 * rowBytes * h) > available) throw GameError{error::illegalFunctionCall};
     const std::uint8_t* in = record + 4;
     for (int row = 0; row < h; ++row)
         for (int k = 0; k < 4; ++k) {

@@ -42,7 +42,8 @@ void Speaker::start(int hz, double seconds) {
 
 void Speaker::tone(int hz, double ticks) {
     // The PC takes up to 65535 ticks, an hour.
-    if (hz < 37 || hz > 32767 || !(ticks >= 0 && ticks <= 65535)) throw GameError{5};
+    if (hz < 37 || hz > 32767 || !(ticks >= 0 && ticks <= 65535))
+        throw GameError{error::illegalFunctionCall};
     if (ticks == 0) {
         nextStart();
         return;

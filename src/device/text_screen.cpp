@@ -45,18 +45,19 @@ void TextScreen::reset(int fg, int bg) {
 }
 
 void TextScreen::setColor(int fg) {
-    if (fg < 0 || fg > 31) throw GameError{5};
+    if (fg < 0 || fg > 31) throw GameError{error::illegalFunctionCall};
     fg_ = fg;
 }
 
 void TextScreen::setColor(int fg, int bg) {
-    if (fg < 0 || fg > 31 || bg < 0 || bg > 7) throw GameError{5};
+    if (fg < 0 || fg > 31 || bg < 0 || bg > 7) throw GameError{error::illegalFunctionCall};
     fg_ = fg;
     if (!foregroundOnly_) bg_ = bg;
 }
 
 void TextScreen::locate(int row, int col) {
-    if (row < 1 || row > rows_ || col < 1 || col > columns) throw GameError{5};
+    if (row < 1 || row > rows_ || col < 1 || col > columns)
+        throw GameError{error::illegalFunctionCall};
     row_ = row;
     col_ = col;
     pending_ = false;

@@ -84,7 +84,7 @@ void drawNewRows(int firstRow, int lastRow) {
 
 // Taking the code of an empty string is an illegal function call.
 std::uint8_t underCode() {
-    if (state.underGlyph.empty()) throw GameError{5};
+    if (state.underGlyph.empty()) throw GameError{error::illegalFunctionCall};
     return std::uint8_t(state.underGlyph[0]);
 }
 
@@ -102,7 +102,7 @@ void drawFrame() {
 // with the rest of the sheet behind it. Every pixel of the record's rectangle
 // is replaced, colour 0 included.
 void putSprite(int x, int y, int slot) {
-    if (slot < 1 || slot > spriteSlots) throw GameError{5};
+    if (slot < 1 || slot > spriteSlots) throw GameError{error::illegalFunctionCall};
     std::size_t start = std::size_t(slot - 1) * spriteSlotSize;
     putImage(x, y, state.spriteSheet.data() + start, state.spriteSheet.size() - start);
 }

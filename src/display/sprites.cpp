@@ -29,7 +29,7 @@ void loadSprites() {
     runStep([&] { file = std::make_unique<SpriteFile>("sprite.grf"); });
     for (std::size_t n = 0; n < recordCount; ++n) {
         runStep([&] {
-            if (!file) throw GameError{52};
+            if (!file) throw GameError{error::badFileNameOrNumber};
             file->readRecord(n * recordSize, &state.spriteSheet[n * recordSize], recordSize);
         });
     }

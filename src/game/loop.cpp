@@ -36,7 +36,7 @@ void refuseStep() {
 }
 
 std::uint8_t underGlyphCode() {
-    if (state.underGlyph.empty()) throw GameError{5};
+    if (state.underGlyph.empty()) throw GameError{error::illegalFunctionCall};
     return std::uint8_t(state.underGlyph[0]);
 }
 

@@ -6,7 +6,7 @@
 namespace {
 
 std::string& row(int mapRow) {
-    if (mapRow < 1 || mapRow >= int(state.map.size())) throw GameError{5};
+    if (mapRow < 1 || mapRow >= int(state.map.size())) throw GameError{error::illegalFunctionCall};
     return state.map[mapRow];
 }
 
@@ -14,7 +14,7 @@ std::string& row(int mapRow) {
 
 std::uint8_t mapGlyph(int mapRow, int col) {
     const std::string& r = row(mapRow);
-    if (col < 0 || col >= int(r.size())) throw GameError{5};
+    if (col < 0 || col >= int(r.size())) throw GameError{error::illegalFunctionCall};
     return std::uint8_t(r[col]);
 }
 
@@ -26,6 +26,6 @@ std::string mapCell(int mapRow, int col) {
 
 void setMapGlyph(int mapRow, int col, std::uint8_t glyph) {
     std::string& r = row(mapRow);
-    if (col < 0 || col >= int(r.size())) throw GameError{5};
+    if (col < 0 || col >= int(r.size())) throw GameError{error::illegalFunctionCall};
     r[col] = char(glyph);
 }

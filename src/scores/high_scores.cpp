@@ -28,7 +28,7 @@ constexpr const char* newChartFile = "highscr.tmp";
 // "File not found": under the game's handler that number completes the game.
 [[noreturn]] void fail(int err) {
     int number = errnoToErrorNumber(err);
-    throw GameError{number == 53 ? 76 : number};
+    throw GameError{number == error::fileNotFound ? error::pathNotFound : number};
 }
 
 // Reads the chart's items one after another, as the game's line input reads a
@@ -74,7 +74,7 @@ class ChartReader {
 
     void startItem() {
         skipBlanks();
-        if (atEnd()) throw GameError{62};
+        if (atEnd()) throw GameError{error::inputPastEnd};
     }
 
     // A LF belongs to the item and drops a CR right after it; NUL bytes are
@@ -98,7 +98,7 @@ class ChartReader {
     // Read as a screen file's header numbers are, in 16 bits.
     static std::int64_t wholeNumber(std::string_view item) {
         double value = itemValue(item);
-        if (!(value >= -32768.0 && value <= 32767.0)) throw GameError{6};
+        if (!(value >= -32768.0 && value <= 32767.0)) throw GameError{error::overflow};
         return std::int64_t(value);
     }
 
@@ -161,18 +161,18 @@ void loadHighScores() {
         file.emplace(chartBytes());
     } catch (const GameError& error) {
         // Later games keep the chart they have when the file has gone.
-        if (!firstGame && error.number == 53) return;
+        if (!firstGame && error.number == error::fileNotFound) return;
         handleFailure(error);
     }
     // Under the start-up fallback every item is a step of its own: a failed read
     // is skipped and leaves its entry as it was.
     for (HighScoreEntry& entry : state.highScores) {
         runStep([&] {
-            if (!file) throw GameError{52};
+            if (!file) throw GameError{error::badFileNameOrNumber};
             entry.name = file->readName();
         });
         runStep([&] {
-            if (!file) throw GameError{52};
+            if (!file) throw GameError{error::badFileNameOrNumber};
             entry.score = file->readScore();
         });
     }

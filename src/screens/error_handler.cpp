@@ -8,8 +8,9 @@
 #include "scores/endings.h"
 
 void gameErrorHandler(int number) {
-    // No file for the next screen: every screen has been cleared.
-    if (number == 53) completionEnding();
+    // Every screen has been cleared when there is no file for the next one.
+    const bool noFileForNextScreen = number == error::fileNotFound;
+    if (noFileForNextScreen) completionEnding();
     printNumber(number);
     lineEnd();
     lineEnd();
