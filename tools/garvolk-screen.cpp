@@ -1,13 +1,11 @@
-// garvolk-screen: checks, signs and solves the game's screen files with the
+// garvolk-screen: checks, signs, solves and edits the game's screen files with the
 // game's own reader.
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <queue>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -15,18 +13,21 @@
 
 #include "device/error.h"
 #include "device/files.h"
+#include "editor/route.h"
+#include "editor/terminal/edit_command.h"
 #include "screens/glyph_classes.h"
 #include "screens/screen_parser.h"
 
 namespace {
 
-constexpr int stepsPerSecond = 3;
-constexpr int loadLimit = 5;
+using route::describe;
+using route::Place;
 
 const char* const usageText =
     "usage: garvolk-screen check FILE...\n"
     "       garvolk-screen sign FILE...\n"
     "       garvolk-screen solve FILE\n"
+    "       garvolk-screen edit FILE\n"
     "       garvolk-screen COMMAND --help\n";
 
 const char* const checkHelp =
@@ -56,28 +57,6 @@ const char* const solveHelp =
     "The route is a good one, made trip by trip, not necessarily the shortest.\n"
     "Prints \"no route\" and the first item that cannot be reached otherwise.\n"
     "Exit status 0 when a route fits the time limit, 1 otherwise.\n";
-
-struct Cell {
-    int row;  // 1..32
-    int col;  // 0..39
-    bool operator==(const Cell&) const = default;
-};
-
-// The glyph of a map cell; a place beyond the end of a short row is blank.
-std::uint8_t glyphAt(const ScreenMap& map, Cell c) {
-    const std::string& text = map[static_cast<std::size_t>(c.row)];
-    return static_cast<std::size_t>(c.col) < text.size()
-               ? static_cast<std::uint8_t>(text[static_cast<std::size_t>(c.col)])
-               : std::uint8_t{' '};
-}
-
-bool walkable(const ScreenMap& map, Cell c) {
-    return isWalkable(glyphAt(map, c));
-}
-
-std::string describe(Cell c) {
-    return "row " + std::to_string(c.row) + ", column " + std::to_string(c.col);
-}
 
 struct LoadedFile {
     std::string bytes;
@@ -121,156 +100,6 @@ std::optional<std::string> dumpFailure(const ScreenText& screen) {
     }
 }
 
-Cell dumpPoint(const ScreenText& screen) {
-    return {static_cast<int>(screen.header.dumpRow), static_cast<int>(screen.header.dumpCol)};
-}
-
-// Step distances over walkable cells from one cell, and the way back along them.
-struct Distances {
-    std::array<std::array<int, mapCols>, mapRows + 1> steps;
-    std::array<std::array<Cell, mapCols>, mapRows + 1> from;
-
-    int to(Cell c) const {
-        return steps[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.col)];
-    }
-};
-
-constexpr int unreachable = -1;
-constexpr std::array<std::pair<int, int>, 4> neighbours{{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
-
-// Breadth first from the start; the start itself may stand on anything (the
-// player begins on the dump point whatever lies there).
-Distances distancesFrom(const ScreenMap& map, Cell start) {
-    Distances d;
-    for (auto& row : d.steps) row.fill(unreachable);
-    std::queue<Cell> queue;
-    d.steps[static_cast<std::size_t>(start.row)][static_cast<std::size_t>(start.col)] = 0;
-    d.from[static_cast<std::size_t>(start.row)][static_cast<std::size_t>(start.col)] = start;
-    queue.push(start);
-    while (!queue.empty()) {
-        Cell c = queue.front();
-        queue.pop();
-        for (auto [dr, dc] : neighbours) {
-            Cell n{c.row + dr, c.col + dc};
-            if (n.row < 1 || n.row > mapRows || n.col < 0 || n.col >= mapCols) continue;
-            if (!walkable(map, n) || d.to(n) != unreachable) continue;
-            d.steps[static_cast<std::size_t>(n.row)][static_cast<std::size_t>(n.col)] = d.to(c) + 1;
-            d.from[static_cast<std::size_t>(n.row)][static_cast<std::size_t>(n.col)] = c;
-            queue.push(n);
-        }
-    }
-    return d;
-}
-
-std::vector<Cell> itemCells(const ScreenMap& map) {
-    std::vector<Cell> items;
-    for (int row = 1; row <= mapRows; ++row)
-        for (int col = 0; col < mapCols; ++col)
-            if (isItem(glyphAt(map, {row, col}))) items.push_back({row, col});
-    return items;
-}
-
-std::vector<Cell> unreachableItems(const ScreenMap& map, Cell dump) {
-    Distances d = distancesFrom(map, dump);
-    std::vector<Cell> lost;
-    for (Cell item : itemCells(map))
-        if (d.to(item) == unreachable) lost.push_back(item);
-    return lost;
-}
-
-// The game's rules for one step onto a cell (never a dog or an obstacle here):
-// a bin or liner is picked up while the load is below 5, the dump point
-// delivers.
-struct Walk {
-    ScreenMap map;
-    Cell dump;
-    Cell at;
-    int load = 0;
-    int delivered = 0;
-    std::string moves;  // one letter a step
-
-    void stepOnto(Cell c, char move) {
-        at = c;
-        moves += move;
-        std::string& text = map[static_cast<std::size_t>(c.row)];
-        std::uint8_t g = glyphAt(map, c);
-        if (isItem(g) && load < loadLimit) {
-            ++load;
-            text[static_cast<std::size_t>(c.col)] = static_cast<char>(g == binGlyph ? 61 : 129);
-        }
-        if (c == dump) {
-            delivered += load;
-            load = 0;
-        }
-    }
-
-    // Walks the shortest way to the target, stopping early once the load
-    // reaches the limit on the way to an item. Steps are the same both ways, so
-    // the distances from the target give each cell its step towards it.
-    void walkTo(Cell target, bool toItem) {
-        if (target == at) {
-            stepOnto(at, 'S');
-            return;
-        }
-        Distances d = distancesFrom(map, target);
-        while (!(at == target)) {
-            Cell next = d.from[static_cast<std::size_t>(at.row)][static_cast<std::size_t>(at.col)];
-            char move = next.row < at.row   ? 'U'
-                        : next.row > at.row ? 'D'
-                        : next.col < at.col ? 'L'
-                                            : 'R';
-            stepOnto(next, move);
-            if (toItem && load == loadLimit) return;
-        }
-    }
-};
-
-enum class Plan { nearestFirst, farthestFirst };
-
-std::optional<Walk> planRoute(const ScreenMap& map, Cell dump, int items, Plan plan) {
-    Walk walk{map, dump, dump, 0, 0, {}};
-    while (walk.delivered < items) {
-        std::vector<Cell> left = itemCells(walk.map);
-        if (walk.load == loadLimit || left.empty()) {
-            walk.walkTo(dump, false);
-            continue;
-        }
-        Distances here = distancesFrom(walk.map, walk.at);
-        Distances home = distancesFrom(walk.map, dump);
-        std::optional<Cell> best;
-        int bestScore = 0;
-        for (Cell item : left) {
-            if (here.to(item) == unreachable) continue;
-            // A trip begins with its farthest item when planned so, and then
-            // takes the nearest ones on the way home.
-            int score =
-                plan == Plan::farthestFirst && walk.load == 0 ? -home.to(item) : here.to(item);
-            if (!best || score < bestScore) {
-                best = item;
-                bestScore = score;
-            }
-        }
-        if (!best) return std::nullopt;
-        walk.walkTo(*best, true);
-        if (walk.moves.size() > 100000) return std::nullopt;
-    }
-    return walk;
-}
-
-// The moves with runs folded: "R3 D2 S1".
-std::string foldedMoves(const std::string& moves) {
-    std::string out;
-    for (std::size_t i = 0; i < moves.size();) {
-        std::size_t j = i;
-        while (j < moves.size() && moves[j] == moves[i]) ++j;
-        if (!out.empty()) out += ' ';
-        out += moves[i];
-        out += std::to_string(j - i);
-        i = j;
-    }
-    return out;
-}
-
 int check(const std::vector<std::string>& names) {
     int status = 0;
     for (const std::string& name : names) {
@@ -299,10 +128,10 @@ int check(const std::vector<std::string>& names) {
             if (s.map[static_cast<std::size_t>(row)].size() == summedCols)
                 std::cout << name << ": warning: row " << row
                           << " has 39 characters; it fails with error 5 when drawn\n";
-        Cell dump = dumpPoint(s);
-        if (isDog(glyphAt(s.map, dump)))
+        Place dump = route::dumpPoint(s);
+        if (isDog(route::glyphAt(s.map, dump)))
             std::cout << name << ": warning: the dump point is on a dog\n";
-        for (Cell item : unreachableItems(s.map, dump))
+        for (Place item : route::unreachableItems(s.map, dump))
             std::cout << name << ": warning: the item at " << describe(item)
                       << " cannot be reached from the dump point\n";
     }
@@ -366,36 +195,18 @@ int solve(const std::string& name) {
         return 1;
     }
     const ScreenText& s = file->screen;
-    Cell dump = dumpPoint(s);
-    std::vector<Cell> lost = unreachableItems(s.map, dump);
-    if (!lost.empty()) {
-        std::cout << name << ": no route: the item at " << describe(lost.front())
-                  << " cannot be reached from the dump point\n";
+    route::Route found = route::findRoute(s);
+    if (!found.found) {
+        std::cout << name << ": " << found.failure << '\n';
         return 1;
     }
-    int items = itemCount(s.map);
-    if (items > 0 && !walkable(s.map, dump)) {
-        std::cout << name << ": no route: the dump point cannot be stepped on\n";
-        return 1;
-    }
-    std::optional<Walk> best;
-    for (Plan plan : {Plan::nearestFirst, Plan::farthestFirst}) {
-        std::optional<Walk> walk = planRoute(s.map, dump, items, plan);
-        if (walk && (!best || walk->moves.size() < best->moves.size())) best = walk;
-    }
-    if (!best) {
-        std::cout << name << ": no route: the items cannot all be delivered\n";
-        return 1;
-    }
-    std::size_t steps = best->moves.size();
-    double seconds = static_cast<double>(steps) / stepsPerSecond;
-    bool fits = seconds <= s.header.timeLimit;
-    char secondsText[32];
-    std::snprintf(secondsText, sizeof secondsText, "%.1f", seconds);
-    std::cout << name << ": route of " << steps << " steps for " << items << " items, "
-              << secondsText << " s at 3 steps a second: " << (fits ? "fits" : "does not fit")
+    std::size_t steps = found.moves.size();
+    bool fits = route::fitsLimit(steps, s);
+    std::cout << name << ": route of " << steps << " steps for " << found.items << " items, "
+              << route::secondsOf(steps)
+              << " s at 3 steps a second: " << (fits ? "fits" : "does not fit")
               << " the time limit of " << s.header.timeLimit << " s\n";
-    std::cout << name << ": moves: " << foldedMoves(best->moves) << '\n';
+    std::cout << name << ": moves: " << route::foldedMoves(found.moves) << '\n';
     return fits ? 0 : 1;
 }
 
@@ -416,12 +227,17 @@ int main(int argc, char** argv) {
     std::string command = args.front();
     args.erase(args.begin());
     if (command == "--help" || command == "-h" || command == "help") {
-        std::cout << usageText << '\n' << checkHelp << '\n' << signHelp << '\n' << solveHelp;
+        std::cout << usageText << '\n'
+                  << checkHelp << '\n'
+                  << signHelp << '\n'
+                  << solveHelp << '\n'
+                  << editHelp;
         return 0;
     }
     const char* help = command == "check"   ? checkHelp
                        : command == "sign"  ? signHelp
                        : command == "solve" ? solveHelp
+                       : command == "edit"  ? editHelp
                                             : nullptr;
     if (!help) {
         std::cerr << "garvolk-screen: unknown command \"" << command << "\"\n" << usageText;
@@ -438,14 +254,15 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (args.empty() || (command == "solve" && args.size() != 1)) {
+    bool oneFile = command == "solve" || command == "edit";
+    if (args.empty() || (oneFile && args.size() != 1)) {
         std::cerr << "garvolk-screen " << command << ": "
-                  << (command == "solve" ? "give exactly one file" : "give at least one file")
-                  << '\n'
+                  << (oneFile ? "give exactly one file" : "give at least one file") << '\n'
                   << help;
         return 2;
     }
     if (command == "check") return check(args);
     if (command == "sign") return sign(args);
+    if (command == "edit") return editScreen(args.front(), route::verdict);
     return solve(args.front());
 }

@@ -1,0 +1,818 @@
+#include "editor/editor.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "editor/brushes.h"
+#include "editor/replace_file.h"
+#include "screens/glyph_classes.h"
+
+namespace {
+
+// Where things stand on the grid: the framed map on the left, as the game
+// frames its View, and the panel to its right.
+constexpr int frameLeft = 1;
+constexpr int frameRight = frameLeft + mapCols + 1;
+constexpr int panelCol = frameRight + 2;
+// The View of the game: 16 rows, moved in steps of 4.
+constexpr int viewRows = 16;
+constexpr int viewStep = 4;
+constexpr int lastViewTop = mapRows - viewRows;
+constexpr int longestTimeLimit = 32767;
+
+// Colours: the frame and the map cells as the game draws them, and the
+// editor's own marks.
+constexpr int frameFg = 14, frameBg = 0;
+constexpr int dashFg = 3;
+constexpr int cellFg = 14, cellBg = 2;
+constexpr int cursorFg = 0, cursorBg = 7;
+constexpr int dumpFg = 15, dumpBg = 5;
+constexpr int markFg = 0, markBg = 3;
+constexpr int alarmFg = 15, alarmBg = 4;
+constexpr int textFg = 7, labelFg = 11, goodFg = 10, badFg = 12, keyFg = 11, offFg = 8;
+
+constexpr char ctrl(char c) {
+    return char(c & 0x1f);
+}
+
+const char* const readOnlyText = "this file does not load: it is shown read-only and never written";
+
+std::string glyphName(std::uint8_t g) {
+    return std::string(1, char(g)) + " " + std::to_string(g) + " " + glyphClassName(g);
+}
+
+// Words of a text in lines of at most width characters.
+std::vector<std::string> wrap(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && int(line.size() + 1 + word.size()) > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        while (int(line.size()) > width) {
+            lines.push_back(line.substr(0, std::size_t(width)));
+            line.erase(0, std::size_t(width));
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::string rowList(const std::vector<int>& rows) {
+    std::string out;
+    for (int r : rows) out += (out.empty() ? "" : ", ") + std::to_string(r);
+    return out;
+}
+
+}  // namespace
+
+Editor::Editor(std::string name, std::optional<std::string> bytes, RouteJudge judge)
+    : name_(std::move(name)), judge_(std::move(judge)) {
+    if (bytes) {
+        opened_ = openScreen(*bytes);
+    } else {
+        opened_.exists = false;
+        opened_.fileChecksum = contentSum(opened_.content);
+    }
+    content_ = opened_.content;
+    saved_ = content_;
+    history_.push_back(content_);
+    cursorRow_ = content_.dumpRow;
+    cursorCol_ = content_.dumpCol;
+    followCursor();
+    if (!opened_.loads) tell(readOnlyText, true);
+}
+
+void Editor::resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    followCursor();
+}
+
+std::optional<std::string> Editor::takePlayRequest() {
+    std::optional<std::string> request = std::move(play_);
+    play_.reset();
+    return request;
+}
+
+void Editor::tell(std::string message, bool problem) {
+    message_ = std::move(message);
+    messageProblem_ = problem;
+}
+
+void Editor::handle(const EditorEvent& event) {
+    if (const KeyEvent* k = std::get_if<KeyEvent>(&event))
+        key(*k);
+    else
+        mouse(std::get<MouseEvent>(event));
+}
+
+void Editor::key(const KeyEvent& key) {
+    // A key takes the last message away; what it does may give a new one.
+    message_.clear();
+    messageProblem_ = false;
+    switch (mode_) {
+        case Mode::normal:
+            return normalKey(key);
+        case Mode::picker:
+            return pickerKey(key);
+        case Mode::timeInput:
+            return timeKey(key);
+        case Mode::question:
+            return questionKey(key);
+    }
+}
+
+bool Editor::refuseWhenReadOnly() {
+    if (opened_.loads) return false;
+    tell(readOnlyText, true);
+    return true;
+}
+
+void Editor::normalKey(const KeyEvent& key) {
+    switch (key.code) {
+        case KeyEvent::up:
+            return moveCursor(cursorRow_ - 1, cursorCol_);
+        case KeyEvent::down:
+            return moveCursor(cursorRow_ + 1, cursorCol_);
+        case KeyEvent::left:
+            return moveCursor(cursorRow_, cursorCol_ - 1);
+        case KeyEvent::right:
+            return moveCursor(cursorRow_, cursorCol_ + 1);
+        case KeyEvent::pageUp:
+            return moveCursor(cursorRow_ - viewStep, cursorCol_);
+        case KeyEvent::pageDown:
+            return moveCursor(cursorRow_ + viewStep, cursorCol_);
+        case KeyEvent::home:
+            return moveCursor(cursorRow_, 0);
+        case KeyEvent::end:
+            return moveCursor(cursorRow_, mapCols - 1);
+        case KeyEvent::enter:
+            if (refuseWhenReadOnly()) return;
+            paint(brush_);
+            return commit();
+        case KeyEvent::del:
+        case KeyEvent::backspace:
+            if (refuseWhenReadOnly()) return;
+            paint(' ');
+            return commit();
+        case KeyEvent::escape:
+            if (pen_) endStroke();
+            pen_ = false;
+            mark_.reset();
+            return;
+        case KeyEvent::character:
+            break;
+    }
+    char32_t c = key.ch;
+    if (c == char32_t(ctrl('c'))) return quit();
+    if (const Brush* b = brushOfKey(c)) {
+        brush_ = b->glyph;
+        tell("brush: " + glyphName(brush_));
+        if (pen_ && opened_.loads) paint(brush_);
+        return;
+    }
+    switch (c) {
+        case ' ':
+            if (refuseWhenReadOnly()) return;
+            paint(brush_);
+            return commit();
+        case 'x':
+            if (refuseWhenReadOnly()) return;
+            paint(' ');
+            return commit();
+        case 'd':
+            if (refuseWhenReadOnly()) return;
+            pen_ = !pen_;
+            if (pen_) {
+                beginStroke();
+                paint(brush_);
+                tell("pen down: the cursor draws as it moves; d or Esc lifts it");
+            } else {
+                endStroke();
+                tell("pen up");
+            }
+            return;
+        case 'm':
+            mark_ = std::pair{cursorRow_, cursorCol_};
+            tell("corner marked: move to the other corner and press f to fill");
+            return;
+        case 'f':
+            if (refuseWhenReadOnly()) return;
+            return fill();
+        case '@':
+            if (refuseWhenReadOnly()) return;
+            content_.dumpRow = cursorRow_;
+            content_.dumpCol = cursorCol_;
+            return commit();
+        case 't':
+            if (refuseWhenReadOnly()) return;
+            mode_ = Mode::timeInput;
+            typed_.clear();
+            return;
+        case 'g':
+            mode_ = Mode::picker;
+            pickerCode_ = brush_;
+            return;
+        case 'u':
+            if (refuseWhenReadOnly()) return;
+            return undo();
+        case 'r':
+            if (refuseWhenReadOnly()) return;
+            return redo();
+        case 's':
+            return save(false);
+        case 'p':
+            if (refuseWhenReadOnly()) return;
+            play_ = screenBytes(content_);
+            return;
+        case 'q':
+            return quit();
+        default:
+            tell("that key does nothing here; the keys are listed on the right");
+    }
+}
+
+void Editor::pickerKey(const KeyEvent& key) {
+    switch (key.code) {
+        case KeyEvent::up:
+            pickerCode_ = (pickerCode_ + 240) % 256;
+            return;
+        case KeyEvent::down:
+            pickerCode_ = (pickerCode_ + 16) % 256;
+            return;
+        case KeyEvent::left:
+            pickerCode_ = (pickerCode_ + 255) % 256;
+            return;
+        case KeyEvent::right:
+            pickerCode_ = (pickerCode_ + 1) % 256;
+            return;
+        case KeyEvent::escape:
+            mode_ = Mode::normal;
+            return;
+        case KeyEvent::enter:
+            break;
+        default:
+            if (key.code == KeyEvent::character && key.ch == U' ') break;
+            if (key.code == KeyEvent::character && key.ch == U'g') {
+                mode_ = Mode::normal;
+                return;
+            }
+            return;
+    }
+    auto g = std::uint8_t(pickerCode_);
+    if (isForbiddenGlyph(g)) {
+        tell("byte " + std::to_string(g) + " cannot stand in a screen file", true);
+        return;
+    }
+    brush_ = g;
+    mode_ = Mode::normal;
+    if (isControlGlyph(g))
+        tell("brush: byte " + std::to_string(g) +
+                 " is a control code: it moves the cursor in the game's text display",
+             true);
+    else
+        tell("brush: " + glyphName(g));
+}
+
+void Editor::timeKey(const KeyEvent& key) {
+    if (key.code == KeyEvent::escape) {
+        mode_ = Mode::normal;
+        return;
+    }
+    if (key.code == KeyEvent::backspace || key.code == KeyEvent::del) {
+        if (!typed_.empty()) typed_.pop_back();
+        return;
+    }
+    if (key.code == KeyEvent::character && key.ch >= U'0' && key.ch <= U'9') {
+        if (typed_.size() < 5) typed_ += char(key.ch);
+        return;
+    }
+    if (key.code != KeyEvent::enter) return;
+    int seconds = typed_.empty() ? 0 : std::stoi(typed_);
+    if (seconds < 1 || seconds > longestTimeLimit) {
+        tell("the time limit is 1 to 32767 seconds", true);
+        typed_.clear();
+        return;
+    }
+    mode_ = Mode::normal;
+    content_.timeLimit = seconds;
+    commit();
+}
+
+void Editor::questionKey(const KeyEvent& key) {
+    Question asked = question_;
+    bool yes = key.code == KeyEvent::character && (key.ch == U'y' || key.ch == U'Y');
+    bool no = key.code == KeyEvent::character && (key.ch == U'n' || key.ch == U'N');
+    if (!yes && !no && key.code != KeyEvent::escape) return;
+    mode_ = Mode::normal;
+    question_ = Question::none;
+    if (key.code == KeyEvent::escape) return;
+    switch (asked) {
+        case Question::quitUnsaved:
+            if (yes)
+                save(true);
+            else
+                finished_ = true;
+            return;
+        case Question::rewrite:
+        case Question::rewriteThenQuit:
+            if (no) {
+                tell("not saved");
+                return;
+            }
+            rewriteAgreed_ = true;
+            write(asked == Question::rewriteThenQuit);
+            return;
+        case Question::none:
+            return;
+    }
+}
+
+void Editor::mouse(const MouseEvent& m) {
+    if (m.kind == MouseEvent::wheelUp || m.kind == MouseEvent::wheelDown) {
+        if (mode_ == Mode::normal)
+            moveCursor(cursorRow_ + (m.kind == MouseEvent::wheelUp ? -viewStep : viewStep),
+                       cursorCol_);
+        return;
+    }
+    if (m.kind == MouseEvent::release) {
+        if (mouseDown_) endStroke();
+        mouseDown_ = false;
+        return;
+    }
+    if (mode_ == Mode::picker && m.kind == MouseEvent::press) {
+        int r = m.row - 3, c = (m.col - panelCol - 2) / 2;
+        if (r >= 0 && r < 16 && m.col >= panelCol + 2 && c < 16) {
+            pickerCode_ = r * 16 + c;
+            pickerKey(KeyEvent{KeyEvent::enter, 0});
+        }
+        return;
+    }
+    if (mode_ != Mode::normal) return;
+    int row = 0, col = 0;
+    if (!mapCellAt(m.row, m.col, row, col)) {
+        if (m.kind != MouseEvent::press) return;
+        // A click on a palette entry picks its brush.
+        EditorGrid shown = render();
+        const Cell& cell = shown.at(m.row, m.col);
+        for (const Brush& b : brushes) {
+            bool onKey = cell.glyph == std::uint8_t(b.key) && cell.fg == keyFg;
+            bool onGlyph = m.col > 1 && shown.at(m.row, m.col - 1).glyph == std::uint8_t(b.key) &&
+                           shown.at(m.row, m.col - 1).fg == keyFg && cell.glyph == b.glyph;
+            if (onKey || onGlyph) return normalKey(KeyEvent{KeyEvent::character, char32_t(b.key)});
+        }
+        return;
+    }
+    if (m.kind == MouseEvent::drag && !mouseDown_) return;
+    cursorRow_ = row;
+    cursorCol_ = col;
+    if (!opened_.loads) return;
+    if (m.kind == MouseEvent::press) {
+        mouseDown_ = true;
+        beginStroke();
+    }
+    paint(m.button == 3 ? std::uint8_t(' ') : brush_);
+}
+
+void Editor::quit() {
+    if (mode_ != Mode::normal) {
+        mode_ = Mode::normal;
+        question_ = Question::none;
+    }
+    if (pen_) {
+        pen_ = false;
+        endStroke();
+    }
+    if (!modified()) {
+        finished_ = true;
+        return;
+    }
+    askToQuit();
+}
+
+void Editor::askToQuit() {
+    mode_ = Mode::question;
+    question_ = Question::quitUnsaved;
+}
+
+void Editor::moveCursor(int row, int col) {
+    cursorRow_ = std::clamp(row, 1, mapRows);
+    cursorCol_ = std::clamp(col, 0, mapCols - 1);
+    followCursor();
+    if (pen_) paint(brush_);
+}
+
+void Editor::followCursor() {
+    if (shownRows() == mapRows) {
+        viewTop_ = 0;
+        return;
+    }
+    while (cursorRow_ <= viewTop_) viewTop_ -= viewStep;
+    while (cursorRow_ > viewTop_ + viewRows) viewTop_ += viewStep;
+    viewTop_ = std::clamp(viewTop_, 0, lastViewTop);
+}
+
+void Editor::paint(std::uint8_t glyph) {
+    content_.put(cursorRow_, cursorCol_, glyph);
+    if (isControlGlyph(glyph))
+        tell("byte " + std::to_string(glyph) +
+                 " is a control code: it moves the cursor in the game's text display",
+             true);
+}
+
+void Editor::fill() {
+    if (!mark_) {
+        tell("m marks one corner of the rectangle first", true);
+        return;
+    }
+    auto [row0, col0] = *mark_;
+    for (int r = std::min(row0, cursorRow_); r <= std::max(row0, cursorRow_); ++r)
+        for (int c = std::min(col0, cursorCol_); c <= std::max(col0, cursorCol_); ++c)
+            content_.put(r, c, brush_);
+    mark_.reset();
+    commit();
+}
+
+void Editor::commit() {
+    if (stroke_ || content_ == history_[at_]) return;
+    history_.resize(at_ + 1);
+    history_.push_back(content_);
+    ++at_;
+}
+
+void Editor::beginStroke() {
+    commit();
+    stroke_ = true;
+}
+
+void Editor::endStroke() {
+    stroke_ = false;
+    commit();
+}
+
+void Editor::undo() {
+    if (pen_) {
+        pen_ = false;
+        endStroke();
+    }
+    if (at_ == 0) {
+        tell("nothing to undo");
+        return;
+    }
+    content_ = history_[--at_];
+    tell("undone (" + std::to_string(at_) + " more to undo)");
+}
+
+void Editor::redo() {
+    if (at_ + 1 >= history_.size()) {
+        tell("nothing to redo");
+        return;
+    }
+    content_ = history_[++at_];
+    tell("redone");
+}
+
+bool Editor::rewriteNeeded() const {
+    return !rewriteAgreed_ &&
+           (!opened_.shortRows.empty() || !opened_.longRows.empty() || opened_.bytesAfterMap ||
+            opened_.headerLayoutDiffers || opened_.dumpOutside);
+}
+
+void Editor::save(bool quitAfter) {
+    if (refuseWhenReadOnly()) return;
+    if (pen_) {
+        pen_ = false;
+        endStroke();
+    }
+    if (rewriteNeeded()) {
+        mode_ = Mode::question;
+        question_ = quitAfter ? Question::rewriteThenQuit : Question::rewrite;
+        return;
+    }
+    write(quitAfter);
+}
+
+void Editor::write(bool quitAfter) {
+    std::string bytes = screenBytes(content_);
+    // What is written must read back as what is shown, or it is not written.
+    OpenedScreen again = openScreen(bytes);
+    if (!again.loads || again.content != content_) {
+        tell("not saved: the screen would not read back as it is shown", true);
+        return;
+    }
+    try {
+        replaceFile(name_, bytes);
+    } catch (const GameError& e) {
+        tell("not saved: error " + std::to_string(e.number) + " (" + errorMessage(e.number) + ")",
+             true);
+        return;
+    }
+    saved_ = content_;
+    opened_ = again;
+    rewriteAgreed_ = false;
+    tell("saved, checksum " + std::to_string(again.fileChecksum));
+    if (quitAfter) finished_ = true;
+}
+
+const RouteVerdict& Editor::verdict() const {
+    if (!judged_ || *judged_ != content_) {
+        verdict_ = judge_ ? judge_(screenText(content_)) : RouteVerdict{};
+        judged_ = content_;
+    }
+    return verdict_;
+}
+
+int Editor::shownRows() const {
+    return height_ >= fullMapHeight ? mapRows : viewRows;
+}
+
+bool Editor::mapCellAt(int gridRow, int gridCol, int& row, int& col) const {
+    row = viewTop_ + gridRow - 1;
+    col = gridCol - frameLeft - 1;
+    return gridRow >= 2 && gridRow <= shownRows() + 1 && col >= 0 && col < mapCols;
+}
+
+EditorGrid Editor::render() const {
+    EditorGrid grid(width_, height_);
+    if (width_ < editorMinWidth || height_ < editorMinHeight) {
+        grid.text(1, 1,
+                  "the editor needs a terminal of at least 80x25 (this one is " +
+                      std::to_string(width_) + "x" + std::to_string(height_) + ")",
+                  textFg, 0);
+        return grid;
+    }
+    drawMap(grid);
+    if (mode_ == Mode::picker)
+        drawPicker(grid);
+    else
+        drawPanel(grid);
+    drawWarnings(grid);
+    drawMessage(grid);
+    return grid;
+}
+
+void Editor::drawMap(EditorGrid& grid) const {
+    int shown = shownRows();
+    int bottom = shown + 2;
+    bool moreAbove = viewTop_ > 0;
+    bool moreBelow = viewTop_ + shown < mapRows;
+    grid.put(1, frameLeft, 218, frameFg, frameBg);
+    grid.put(1, frameRight, 191, frameFg, frameBg);
+    grid.put(bottom, frameLeft, 192, frameFg, frameBg);
+    grid.put(bottom, frameRight, 217, frameFg, frameBg);
+    for (int c = 0; c < mapCols; ++c) {
+        if (moreAbove)
+            grid.put(1, frameLeft + 1 + c, '-', dashFg, frameBg);
+        else
+            grid.put(1, frameLeft + 1 + c, 196, frameFg, frameBg);
+        if (moreBelow)
+            grid.put(bottom, frameLeft + 1 + c, '-', dashFg, frameBg);
+        else
+            grid.put(bottom, frameLeft + 1 + c, 196, frameFg, frameBg);
+    }
+    auto listed = [](const std::vector<int>& rows, int r) {
+        return std::find(rows.begin(), rows.end(), r) != rows.end();
+    };
+    for (int v = 1; v <= shown; ++v) {
+        int row = viewTop_ + v;
+        int gridRow = v + 1;
+        grid.put(gridRow, frameLeft, 179, frameFg, frameBg);
+        // A row of another length than 40 in the file is flagged on the frame.
+        if (listed(opened_.shortRows, row))
+            grid.put(gridRow, frameRight, 17, alarmFg, alarmBg);
+        else if (listed(opened_.longRows, row))
+            grid.put(gridRow, frameRight, 16, alarmFg, alarmBg);
+        else
+            grid.put(gridRow, frameRight, 179, frameFg, frameBg);
+        for (int col = 0; col < mapCols; ++col) {
+            std::uint8_t g = content_.at(row, col);
+            int fg = cellFg, bg = cellBg;
+            if (isControlGlyph(g)) fg = alarmFg, bg = alarmBg;
+            if (row == content_.dumpRow && col == content_.dumpCol) fg = dumpFg, bg = dumpBg;
+            if (mark_ && row >= std::min(mark_->first, cursorRow_) &&
+                row <= std::max(mark_->first, cursorRow_) &&
+                col >= std::min(mark_->second, cursorCol_) &&
+                col <= std::max(mark_->second, cursorCol_))
+                fg = markFg, bg = markBg;
+            if (row == cursorRow_ && col == cursorCol_) fg = cursorFg, bg = cursorBg;
+            grid.put(gridRow, frameLeft + 1 + col, g, fg, bg);
+        }
+    }
+}
+
+void Editor::drawPanel(EditorGrid& grid) const {
+    int last = width_;
+    int width = last - panelCol + 1;
+    int row = 1;
+    auto line = [&](const std::string& label, const std::string& value, int fg) {
+        grid.text(row, panelCol, label, labelFg, 0, last);
+        grid.text(row, panelCol + int(label.size()), value, fg, 0, last);
+        ++row;
+    };
+    std::string shownName = name_;
+    if (int(shownName.size()) > width)
+        shownName = "..." + shownName.substr(shownName.size() - std::size_t(width - 3));
+    grid.text(row++, panelCol, shownName, 15, 0, last);
+    std::string state = !opened_.loads    ? "read-only: does not load"
+                        : modified()      ? "unsaved changes"
+                        : !opened_.exists ? "new screen, not saved yet"
+                                          : "as saved";
+    grid.text(row++, panelCol, state, !opened_.loads ? badFg : modified() ? 14 : textFg, 0, last);
+    line("Dump point ",
+         "row " + std::to_string(content_.dumpRow) + ", column " + std::to_string(content_.dumpCol),
+         textFg);
+    line("Time limit ", std::to_string(content_.timeLimit) + " s", textFg);
+    int bins = 0, liners = 0;
+    for (const auto& cells : content_.cells)
+        for (std::uint8_t g : cells) {
+            bins += g == binGlyph;
+            liners += g == linerGlyph;
+        }
+    line("Items      ",
+         std::to_string(bins + liners) + " (" + std::to_string(bins) + " bins, " +
+             std::to_string(liners) + " liners)",
+         textFg);
+    std::int32_t sum = contentSum(content_);
+    if (!opened_.exists || content_ != saved_)
+        line("Checksum   ", std::to_string(sum) + ", written on save", textFg);
+    else if (opened_.checksumMatches)
+        line("Checksum   ", std::to_string(sum) + ", matches", goodFg);
+    else
+        line("Checksum   ", "wrong: signed on save", badFg);
+    if (opened_.loads) {
+        const RouteVerdict& v = verdict();
+        std::vector<std::string> lines = wrap("Route " + v.text, width);
+        for (std::size_t i = 0; i < lines.size() && i < 2; ++i)
+            grid.text(row++, panelCol, lines[i], v.fits ? goodFg : badFg, 0, last);
+        if (lines.size() < 2) ++row;
+    } else {
+        row += 2;
+    }
+    std::uint8_t under = content_.at(cursorRow_, cursorCol_);
+    std::string place =
+        "row " + std::to_string(cursorRow_) + ", col " + std::to_string(cursorCol_) + ": ";
+    line("Cursor     ", place, textFg);
+    --row;
+    int at = panelCol + 11 + int(place.size());
+    grid.put(row, at, under, isControlGlyph(under) ? alarmFg : cellFg,
+             isControlGlyph(under) ? alarmBg : cellBg);
+    grid.text(row, at + 2, std::to_string(under) + " " + glyphClassName(under), textFg, 0, last);
+    ++row;
+    grid.text(row, panelCol, "Brush      ", labelFg, 0, last);
+    grid.put(row, panelCol + 11, brush_, isControlGlyph(brush_) ? alarmFg : cellFg,
+             isControlGlyph(brush_) ? alarmBg : cellBg);
+    std::string mode = pen_ ? "  pen down" : mark_ ? "  corner marked" : "";
+    grid.text(row, panelCol + 13, std::to_string(brush_) + " " + glyphClassName(brush_), textFg, 0,
+              last);
+    grid.text(row, last - int(mode.size()) + 1, mode, 14, 0, last);
+    row += 2;
+    drawPalette(grid, row);
+    row += 8;
+    static const char* const keys[] = {
+        "arrows move  Space draw  x erase",
+        "d pen  m mark  f fill  @ dump point",
+        "t time  g any glyph  p play",
+        "u undo  r redo  s save  q quit",
+    };
+    for (const char* k : keys) grid.text(row++, panelCol, k, textFg, 0, last);
+}
+
+void Editor::drawPalette(EditorGrid& grid, int row) const {
+    struct Line {
+        const char* label;
+        std::vector<char> keys;
+    };
+    static const std::vector<Line> lines = {
+        {"Blank    ", {'0'}},
+        {"Obstacle ", {'1', '2', '3', '4', '#', '(', ')'}},
+        {"         ", {'[', ']', '$', '_'}},
+        {"Item     ", {'B', 'L'}},
+        {"Walkable ", {'<', '>', '^', '=', 'U'}},
+        {"         ", {'Y', '{', '}', 'T', 'V'}},
+        {"Dog      ", {'5', '6', '7', '8'}},
+    };
+    for (const Line& l : lines) {
+        grid.text(row, panelCol, l.label, labelFg, 0, width_);
+        int col = panelCol + 9;
+        for (char k : l.keys) {
+            const Brush* b = brushOfKey(char32_t(k));
+            bool chosen = b->glyph == brush_;
+            grid.put(row, col, std::uint8_t(k), chosen ? 0 : keyFg, chosen ? 14 : 0);
+            grid.put(row, col + 1, b->glyph, cellFg, cellBg);
+            col += 3;
+        }
+        if (l.keys.front() == '5') {
+            grid.text(row, col + 1, "Spill ", labelFg, 0, width_);
+            const Brush* b = brushOfKey(U'S');
+            bool chosen = b->glyph == brush_;
+            grid.put(row, col + 7, 'S', chosen ? 0 : keyFg, chosen ? 14 : 0);
+            grid.put(row, col + 8, b->glyph, cellFg, cellBg);
+        }
+        ++row;
+    }
+}
+
+void Editor::drawPicker(EditorGrid& grid) const {
+    int last = width_;
+    grid.text(1, panelCol, "Any glyph: arrows, Enter, Esc", 15, 0, last);
+    const char* hex = "0123456789ABCDEF";
+    for (int c = 0; c < 16; ++c)
+        grid.put(2, panelCol + 2 + 2 * c, std::uint8_t(hex[c]), labelFg, 0);
+    for (int r = 0; r < 16; ++r) {
+        grid.put(3 + r, panelCol, std::uint8_t(hex[r]), labelFg, 0);
+        for (int c = 0; c < 16; ++c) {
+            auto g = std::uint8_t(r * 16 + c);
+            int fg = cellFg, bg = cellBg;
+            std::uint8_t shown = g;
+            if (isForbiddenGlyph(g)) shown = 250, fg = offFg, bg = 0;
+            if (isControlGlyph(g) && !isForbiddenGlyph(g)) fg = alarmFg, bg = alarmBg;
+            if (g == pickerCode_) fg = cursorFg, bg = cursorBg;
+            grid.put(3 + r, panelCol + 2 + 2 * c, shown, fg, bg);
+        }
+    }
+    auto g = std::uint8_t(pickerCode_);
+    char code[16];
+    std::snprintf(code, sizeof code, "%d (%02X): ", pickerCode_, pickerCode_);
+    std::string about = std::string(code) + (isForbiddenGlyph(g) ? "never in a screen file"
+                                             : isControlGlyph(g) ? "control code"
+                                                                 : glyphClassName(g));
+    grid.text(20, panelCol, about, isForbiddenGlyph(g) || isControlGlyph(g) ? badFg : textFg, 0,
+              last);
+    if (isControlGlyph(g) && !isForbiddenGlyph(g))
+        grid.text(21, panelCol, "moves the game's text cursor", badFg, 0, last);
+}
+
+std::vector<std::string> Editor::warnings() const {
+    std::vector<std::string> out;
+    if (!opened_.loads) {
+        out.push_back("Does not load: " + opened_.failure + ".");
+        out.push_back("Shown read-only; the file is never written.");
+        return out;
+    }
+    if (!opened_.shortRows.empty())
+        out.push_back("Short rows (\x11), padded on save: " + rowList(opened_.shortRows));
+    if (!opened_.longRows.empty())
+        out.push_back("Long rows (\x10), cut on save: " + rowList(opened_.longRows));
+    if (opened_.bytesAfterMap) out.push_back("Bytes after row 32: dropped on save.");
+    if (opened_.dumpOutside) out.push_back("The dump point lay outside the map: moved.");
+    if (opened_.headerLayoutDiffers) out.push_back("Header in another layout: rewritten.");
+    if (rewriteNeeded()) out.push_back("Saving asks before it changes these.");
+    int controls = 0, firstRow = 0, firstCol = 0;
+    for (int r = 1; r <= mapRows; ++r)
+        for (int c = 0; c < mapCols; ++c)
+            if (isControlGlyph(content_.at(r, c)) && controls++ == 0) firstRow = r, firstCol = c;
+    if (controls > 0)
+        out.push_back(std::to_string(controls) + " control code" + (controls > 1 ? "s" : "") +
+                      " (first at row " + std::to_string(firstRow) + ", column " +
+                      std::to_string(firstCol) + "): the game's text display acts on " +
+                      (controls > 1 ? "them" : "it") + " instead of drawing.");
+    std::uint8_t dump = content_.at(content_.dumpRow, content_.dumpCol);
+    if (isDog(dump)) out.push_back("The dump point stands on a dog.");
+    if (isObstacle(dump)) out.push_back("The dump point stands on an obstacle.");
+    return out;
+}
+
+void Editor::drawWarnings(EditorGrid& grid) const {
+    int top = shownRows() + 3;
+    int bottom = height_ - 1;
+    int left = 1, last = frameRight;
+    if (bottom - top < 1) {
+        // No room under the map: the warnings go under the panel's keys.
+        top = 24;
+        left = panelCol;
+        last = width_;
+    }
+    int row = top;
+    for (const std::string& w : warnings())
+        for (const std::string& l : wrap(w, last - left + 1)) {
+            if (row > bottom) return;
+            grid.text(row++, left, l, badFg, 0, last);
+        }
+}
+
+void Editor::drawMessage(EditorGrid& grid) const {
+    int row = height_;
+    int left = shownRows() + 2 >= height_ ? panelCol : 1;
+    std::string text = message_;
+    int fg = messageProblem_ ? badFg : 14, bg = 0;
+    if (mode_ == Mode::timeInput) {
+        text = "Time limit in seconds (Enter, Esc): " + typed_ + "_";
+        fg = 15, bg = 1;
+        if (!message_.empty()) text = message_ + "; " + text;
+    } else if (mode_ == Mode::question) {
+        text = question_ == Question::quitUnsaved
+                   ? "Unsaved changes. Save them? y saves and quits, n quits, Esc stays"
+                   : "Saving rewrites what the warnings list. Save? y/n";
+        fg = 15, bg = 1;
+    }
+    if (int(text.size()) > width_ - left + 1) text = text.substr(0, std::size_t(width_ - left + 1));
+    grid.text(row, left, text, fg, bg);
+}

@@ -1,0 +1,54 @@
+#include "editor/terminal/edit_command.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <optional>
+
+#include "device/error.h"
+#include "device/files.h"
+#include "editor/editor.h"
+#include "editor/replace_file.h"
+#include "editor/terminal/editor_terminal.h"
+
+const char* const editHelp =
+    "garvolk-screen edit FILE\n"
+    "Opens the screen file in the terminal (80x25 or more; the whole map from 34\n"
+    "rows), or a new blank screen when there is no such file. The keys are listed\n"
+    "on the screen beside the map; the mouse draws where the terminal sends it.\n"
+    "Saving writes rows of 40 glyphs with a matching checksum; a file that does\n"
+    "not load is shown read-only and never written. Exit status 0 when closed.\n";
+
+int editScreen(const std::string& name, const RouteJudge& judge) {
+    std::optional<std::string> bytes;
+    try {
+        bytes = readWholeFile(linkTarget(name));
+    } catch (const GameError& e) {
+        if (e.number != error::fileNotFound) {
+            std::cerr << "garvolk-screen edit: " << name << ": error " << e.number << " ("
+                      << errorMessage(e.number) << ")\n";
+            return 1;
+        }
+    }
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::cerr << "garvolk-screen edit: the editor needs a terminal\n";
+        return 2;
+    }
+    winsize size = {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+        (size.ws_col < editorMinWidth || size.ws_row < editorMinHeight)) {
+        std::cerr << "garvolk-screen edit: the editor needs a terminal of at least 80x25 (this "
+                     "one is "
+                  << size.ws_col << "x" << size.ws_row << ")\n";
+        return 2;
+    }
+    Editor editor(name, bytes, judge);
+    try {
+        return runEditorInTerminal(editor);
+    } catch (const GameError& e) {
+        std::cerr << "garvolk-screen edit: the terminal cannot be used: error " << e.number << " ("
+                  << errorMessage(e.number) << ")\n";
+        return 2;
+    }
+}

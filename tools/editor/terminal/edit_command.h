@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "editor/route_verdict.h"
+
+// garvolk-screen edit FILE: the screen editor in the terminal. The exit
+// status: 0 when the editor was closed, 1 when the file cannot be read, 2
+// without a terminal, 128 + N after signal N.
+int editScreen(const std::string& name, const RouteJudge& judge);
+
+extern const char* const editHelp;
