@@ -625,54 +625,61 @@ void Editor::drawPanel(EditorGrid& grid) const {
                         : modified()      ? "unsaved changes"
                         : !opened_.exists ? "new screen, not saved yet"
                                           : "as saved";
-    grid.text(row++, panelCol, state, !opened_.loads ? badFg : modified() ? 14 : textFg, 0, last);
-    line("Dump point ",
-         "row " + std::to_string(content_.dumpRow) + ", column " + std::to_string(content_.dumpCol),
-         textFg);
-    line("Time limit ", std::to_string(content_.timeLimit) + " s", textFg);
-    int bins = 0, liners = 0;
-    for (const auto& cells : content_.cells)
-        for (std::uint8_t g : cells) {
-            bins += g == binGlyph;
-            liners += g == linerGlyph;
-        }
-    line("Items      ",
-         std::to_string(bins + liners) + " (" + std::to_string(bins) + " bins, " +
-             std::to_string(liners) + " liners)",
-         textFg);
-    std::int32_t sum = contentSum(content_);
-    if (!opened_.exists || content_ != saved_)
-        line("Checksum   ", std::to_string(sum) + ", written on save", textFg);
-    else if (opened_.checksumMatches)
-        line("Checksum   ", std::to_string(sum) + ", matches", goodFg);
-    else
-        line("Checksum   ", "wrong: signed on save", badFg);
+    grid.text(row, panelCol, state, !opened_.loads ? badFg : modified() ? 14 : textFg, 0, last);
+    std::string mode = pen_ ? "pen down" : mark_ ? "corner marked" : "";
+    grid.text(row++, last - int(mode.size()) + 1, mode, 15, 0, last);
+    if (!opened_.loads) {
+        // The header of a file that does not load is not known.
+        for (const char* label : {"Dump point ", "Time limit ", "Items      ", "Checksum   "})
+            line(label, "unknown", offFg);
+    } else {
+        line("Dump point ",
+             "row " + std::to_string(content_.dumpRow) + ", column " +
+                 std::to_string(content_.dumpCol),
+             textFg);
+        line("Time limit ", std::to_string(content_.timeLimit) + " s", textFg);
+        int bins = 0, liners = 0;
+        for (const auto& cells : content_.cells)
+            for (std::uint8_t g : cells) {
+                bins += g == binGlyph;
+                liners += g == linerGlyph;
+            }
+        line("Items      ",
+             std::to_string(bins + liners) + " (" + std::to_string(bins) + " bins, " +
+                 std::to_string(liners) + " liners)",
+             textFg);
+        std::int32_t sum = contentSum(content_);
+        if (!opened_.exists || content_ != saved_)
+            line("Checksum   ", std::to_string(sum) + ", written on save", textFg);
+        else if (opened_.checksumMatches)
+            line("Checksum   ", std::to_string(sum) + ", matches", goodFg);
+        else
+            line("Checksum   ", "wrong: signed on save", badFg);
+    }
     if (opened_.loads) {
         const RouteVerdict& v = verdict();
-        std::vector<std::string> lines = wrap("Route " + v.text, width);
-        for (std::size_t i = 0; i < lines.size() && i < 2; ++i)
-            grid.text(row++, panelCol, lines[i], v.fits ? goodFg : badFg, 0, last);
-        if (lines.size() < 2) ++row;
+        std::vector<std::string> lines = wrap(v.text, width - 11);
+        grid.text(row, panelCol, "Route      ", labelFg, 0, last);
+        for (std::size_t i = 0; i < 2; ++i, ++row)
+            if (i < lines.size())
+                grid.text(row, panelCol + 11, lines[i], v.fits ? goodFg : badFg, 0, last);
     } else {
         row += 2;
     }
+    line("Cursor     ",
+         "row " + std::to_string(cursorRow_) + ", column " + std::to_string(cursorCol_), textFg);
     std::uint8_t under = content_.at(cursorRow_, cursorCol_);
-    std::string place =
-        "row " + std::to_string(cursorRow_) + ", col " + std::to_string(cursorCol_) + ": ";
-    line("Cursor     ", place, textFg);
-    --row;
-    int at = panelCol + 11 + int(place.size());
-    grid.put(row, at, under, isControlGlyph(under) ? alarmFg : cellFg,
+    grid.text(row, panelCol, "Under it   ", labelFg, 0, last);
+    grid.put(row, panelCol + 11, under, isControlGlyph(under) ? alarmFg : cellFg,
              isControlGlyph(under) ? alarmBg : cellBg);
-    grid.text(row, at + 2, std::to_string(under) + " " + glyphClassName(under), textFg, 0, last);
+    grid.text(row, panelCol + 13, std::to_string(under) + " " + glyphClassName(under), textFg, 0,
+              last);
     ++row;
     grid.text(row, panelCol, "Brush      ", labelFg, 0, last);
     grid.put(row, panelCol + 11, brush_, isControlGlyph(brush_) ? alarmFg : cellFg,
              isControlGlyph(brush_) ? alarmBg : cellBg);
-    std::string mode = pen_ ? "  pen down" : mark_ ? "  corner marked" : "";
     grid.text(row, panelCol + 13, std::to_string(brush_) + " " + glyphClassName(brush_), textFg, 0,
               last);
-    grid.text(row, last - int(mode.size()) + 1, mode, 14, 0, last);
     row += 2;
     drawPalette(grid, row);
     row += 8;
@@ -786,7 +793,7 @@ void Editor::drawWarnings(EditorGrid& grid) const {
     int left = 1, last = frameRight;
     if (bottom - top < 1) {
         // No room under the map: the warnings go under the panel's keys.
-        top = 24;
+        top = 25;
         left = panelCol;
         last = width_;
     }

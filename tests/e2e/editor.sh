@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The screen editor in a real 80x25 terminal: a shipped screen opened, a wall
+# drawn with the keys and one with the mouse, undone and redone, saved and
+# checked, played in the game and come back from, then the quit question.
+set -euo pipefail
+source "$(dirname "$0")/common.bash" editor
+
+build=${GARVOLK_BUILD:?}
+cp "$build/play/screen1.asc" "$work/screen.asc"
+shipped=$(od -An -tx1 "$work/screen.asc")
+
+screen() { tmux_ capture-pane -p -t edit; }
+# The characters of terminal row r from column c (both from 1), n of them.
+cells() {
+    screen | python3 -c "
+import sys
+line = sys.stdin.buffer.read().decode('utf-8').split('\n')[$1 - 1].ljust(80)
+sys.stdout.buffer.write(line[$2 - 1:$2 - 1 + ${3:-1}].encode('utf-8'))"
+}
+# Waits until the terminal shows the text, or fails the test after a while.
+waitFor() {
+    for _ in $(seq 300); do
+        if screen | grep -qF -- "$1"; then return 0; fi
+        sleep 0.1
+    done
+    echo "never shown: $1" >&2
+    screen >&2
+    exit 1
+}
+# Waits until a cell shows the glyph.
+waitForCell() {
+    for _ in $(seq 300); do
+        [[ $(cells "$1" "$2") == "$3" ]] && return 0
+        sleep 0.1
+    done
+    echo "row $1, column $2 never showed $3 (it shows '$(cells "$1" "$2")')" >&2
+    screen >&2
+    exit 1
+}
+keys() { tmux_ send-keys -t edit "$@"; }
+# A mouse event as xterm reports it: button code, then 1-based column and row.
+mouse() { keys -l "$(printf '\e[M%b%b%b' "\\x$(printf %x $((32 + $1)))" \
+    "\\x$(printf %x $((32 + $2)))" "\\x$(printf %x $((32 + $3)))")"; }
+
+tmux_ new-session -d -s edit -x 80 -y 25 -c "$work" \
+    "'$build/garvolk-screen' edit screen.asc; echo \$? >'$work/editor.status'; sleep 60"
+
+waitFor "as saved"
+waitFor "Checksum   118871, matches"
+waitFor "Route      194 steps, 64.7 s: fits"
+# The frame, and the dump point at map row 8, column 20 under the cursor.
+[[ $(cells 1 1) == "┌" && $(cells 18 42) == "┘" ]] || fail "the map's frame"
+[[ $(cells 9 22) == " " ]] || fail "the dump point's cell"
+
+# Map row r, column c is at terminal row r + 1, column c + 2.
+keys Up Up 1 Space
+waitForCell 7 22 "█"
+waitFor "unsaved changes"
+keys u
+waitFor "as saved"
+waitForCell 7 22 ">"
+keys r
+waitForCell 7 22 "█"
+
+# Pressed at map row 10, column 5 and dragged one cell to the right.
+mouse 0 7 11
+mouse 32 8 11
+mouse 3 8 11
+waitForCell 11 8 "█"
+waitForCell 11 7 "█"
+
+keys s
+waitFor "saved, checksum"
+"$build/garvolk-screen" check "$work/screen.asc" | grep -q ": ok: dump 8,20, 126 s, 7 items" ||
+    fail "the saved screen does not check: $("$build/garvolk-screen" check "$work/screen.asc")"
+python3 - "$work/screen.asc" <<'PY' || fail "the saved rows"
+import sys
+rows = open(sys.argv[1], "rb").read().split(b"\r\n")
+assert len(rows) == 35 and rows[34] == b"", len(rows)
+assert all(len(r) == 40 for r in rows[2:34])
+assert rows[2 + 5][20] == 219 and rows[2 + 9][5] == 219 and rows[2 + 9][6] == 219
+PY
+
+# The play key: the game on this screen, in the same terminal, and back.
+keys p
+waitFor "Do you require VGA graphics mode ?"
+keys n Enter
+waitFor "Binbags carried:"
+keys q
+waitFor "the game ended with exit status 0; back in the editor"
+waitFor "row 10, column 6"
+keys u
+waitForCell 11 8 " "
+
+# Quitting with a change not saved asks first; Esc stays, n quits unsaved.
+keys q
+waitFor "Unsaved changes. Save them?"
+keys Escape
+keys q
+waitFor "Unsaved changes. Save them?"
+keys n
+[[ $(status_of editor) == 0 ]] || fail "the editor's exit status is $(status_of editor)"
+! screen | grep -qF "Route" || fail "the editor's screen stayed on the terminal"
+[[ $(od -An -tx1 "$work/screen.asc") != "$shipped" ]] || fail "the save was lost"
+
+(( failures == 0 )) && echo ok
