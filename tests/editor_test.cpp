@@ -11,6 +11,7 @@
 #include "device/backend/scripted/png.h"
 #include "device/font.h"
 #include "editor/brushes.h"
+#include "editor/play.h"
 #include "editor/route.h"
 #include "screens/glyph_classes.h"
 #include "support.h"
@@ -289,6 +290,16 @@ TEST_F(EditorTest, FileThatDoesNotLoadIsShownReadOnlyAndNeverWritten) {
     EXPECT_EQ(open("broken.asc").content().at(1, 3), '#');
 }
 
+TEST_F(EditorTest, WrongChecksumOpensAndIsSignedOnSave) {
+    dir.write("screen.asc", screenFile({}, "5,20,100", "999"));
+    Editor e = open("screen.asc");
+    EXPECT_FALSE(e.readOnly());
+    EXPECT_NE(shown(e).find("wrong: signed on save"), std::string::npos);
+    type(e, "s");
+    EXPECT_EQ(dir.read("screen.asc"), screenFile());
+    EXPECT_NE(shown(e).find("matches"), std::string::npos);
+}
+
 TEST_F(EditorTest, RowsOfAnotherLengthAreChangedOnlyWhenTheAuthorAgrees) {
     std::vector<std::string> rows(32, blankRow);
     rows[2] = std::string(38, '#');
@@ -422,6 +433,45 @@ TEST_F(EditorTest, PlayKeyHandsOverTheScreenAndKeepsCursorAndHistory) {
     EXPECT_EQ(std::pair(e.cursorRow(), e.cursorCol()), std::pair(9, 9));
     type(e, "u");
     EXPECT_EQ(e.content(), ScreenContent{});
+}
+
+TEST_F(EditorTest, TheGameIsFoundInTheBuildOrTheInstalledLayout) {
+    namespace fs = std::filesystem;
+    auto program = [](const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "#!/bin/sh\n";
+        fs::permissions(path, fs::perms::owner_all);
+    };
+    auto data = [](const fs::path& folder) {
+        fs::create_directories(folder);
+        for (const char* name : {"sprite.grf", "garvolk", "highscr.dat"})
+            std::ofstream(folder / name) << name;
+    };
+    std::string looked;
+    EXPECT_FALSE(findGame((dir.path() / "build").string(), looked));
+    EXPECT_NE(looked.find("build/garvolk with"), std::string::npos) << looked;
+    EXPECT_NE(looked.find("lib/garvolk/garvolk"), std::string::npos) << looked;
+
+    // Installed: the player's command beside the tool is not the game.
+    program(dir.path() / "usr" / "bin" / "garvolk");
+    program(dir.path() / "usr" / "lib" / "garvolk" / "garvolk");
+    data(dir.path() / "usr" / "share" / "garvolk");
+    std::optional<GamePlace> installed = findGame((dir.path() / "usr" / "bin").string(), looked);
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(installed->program, (dir.path() / "usr" / "lib" / "garvolk" / "garvolk").string());
+
+    program(dir.path() / "build" / "garvolk");
+    data(dir.path() / "build" / "play");
+    std::optional<GamePlace> built = findGame((dir.path() / "build").string(), looked);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->data, (dir.path() / "build" / "play").string());
+
+    std::string folder = makePlayFolder(*built, screenFile());
+    EXPECT_EQ(dir.read(folder + "/screen1.asc"), screenFile());
+    EXPECT_EQ(dir.read(folder + "/highscr.dat"), "highscr.dat");
+    EXPECT_EQ(dir.read(folder + "/garvolk"), "garvolk");
+    removePlayFolder(folder);
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 // The README's picture of the editor: the first shipped screen with a corner
