@@ -388,7 +388,7 @@ TEST_F(EditorTest, ControlCodesAreMarkedAndForbiddenBytesRefused) {
     go(e, 7, 6);
     Cell marked = gridCell(e, 6, 6);
     EXPECT_EQ(std::pair(int(marked.fg), int(marked.bg)), std::pair(15, 4));
-    EXPECT_NE(shown(e).find("1 control code (first at row 6, column 6)"), std::string::npos)
+    EXPECT_NE(shown(e).find("Control codes (1, first at row 6,"), std::string::npos)
         << shown(e);
     for (std::uint8_t g = 1; g < 32; ++g)
         EXPECT_EQ(isControlGlyph(g), g == 7 || (g >= 9 && g <= 13) || g >= 28) << int(g);

@@ -777,10 +777,9 @@ std::vector<std::string> Editor::warnings() const {
         for (int c = 0; c < mapCols; ++c)
             if (isControlGlyph(content_.at(r, c)) && controls++ == 0) firstRow = r, firstCol = c;
     if (controls > 0)
-        out.push_back(std::to_string(controls) + " control code" + (controls > 1 ? "s" : "") +
-                      " (first at row " + std::to_string(firstRow) + ", column " +
-                      std::to_string(firstCol) + "): the game's text display acts on " +
-                      (controls > 1 ? "them" : "it") + " instead of drawing.");
+        out.push_back("Control codes (" + std::to_string(controls) + ", first at row " +
+                      std::to_string(firstRow) + ", column " + std::to_string(firstCol) +
+                      ") move the game's text cursor.");
     std::uint8_t dump = content_.at(content_.dumpRow, content_.dumpCol);
     if (isDog(dump)) out.push_back("The dump point stands on a dog.");
     if (isObstacle(dump)) out.push_back("The dump point stands on an obstacle.");
