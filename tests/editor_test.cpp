@@ -12,6 +12,7 @@
 #include "device/font.h"
 #include "editor/brushes.h"
 #include "editor/play.h"
+#include "editor/replace_file.h"
 #include "editor/route.h"
 #include "screens/glyph_classes.h"
 #include "support.h"
@@ -244,6 +245,40 @@ TEST_F(EditorTest, SavedFileReadsBackAsShownKeepingModeAndLink) {
     EXPECT_NE(shown(again).find("matches"), std::string::npos);
 }
 
+TEST_F(EditorTest, SaveAsksOverAFileChangedSinceAndKeepsItWhenItFails) {
+    dir.write("screen.asc", screenFile());
+    Editor e = open("screen.asc");
+    type(e, "B ");
+    std::string theirs = screenFile({std::string(40, '#')});
+    dir.write("screen.asc", theirs);
+    type(e, "s");
+    EXPECT_NE(shown(e).find("The file changed on disk"), std::string::npos);
+    type(e, "n");
+    EXPECT_EQ(dir.read("screen.asc"), theirs);
+    type(e, "sy");
+    EXPECT_EQ(open("screen.asc").content(), e.content());
+    type(e, "x s");  // written by the editor itself: no question
+    EXPECT_FALSE(e.modified());
+
+    // A folder that went away: the save fails, says so, and keeps the changes.
+    std::filesystem::create_directory(dir.path() / "sub");
+    dir.write("sub/screen.asc", screenFile());
+    Editor gone = open("sub/screen.asc");
+    type(gone, "B ");
+    std::filesystem::remove_all(dir.path() / "sub");
+    type(gone, "sy");
+    EXPECT_EQ(gone.message(), "not saved: error 53 (File not found)");
+    EXPECT_TRUE(gone.modified());
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "sub"));
+    // Nothing is written over a folder, and no new file is left beside it.
+    std::filesystem::create_directory(dir.path() / "folder.asc");
+    EXPECT_EQ(errorOf([] { replaceFile("folder.asc", "bytes"); }), 75);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder.asc"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
 TEST_F(EditorTest, EveryShippedScreenSavedUnchangedStaysByteForByte) {
     std::filesystem::path screens = std::filesystem::path(GARVOLK_SOURCE_DIR) / "data" / "screens";
     int seen = 0;
@@ -388,8 +423,7 @@ TEST_F(EditorTest, ControlCodesAreMarkedAndForbiddenBytesRefused) {
     go(e, 7, 6);
     Cell marked = gridCell(e, 6, 6);
     EXPECT_EQ(std::pair(int(marked.fg), int(marked.bg)), std::pair(15, 4));
-    EXPECT_NE(shown(e).find("Control codes (1, first at row 6,"), std::string::npos)
-        << shown(e);
+    EXPECT_NE(shown(e).find("Control codes (1, first at row 6,"), std::string::npos) << shown(e);
     for (std::uint8_t g = 1; g < 32; ++g)
         EXPECT_EQ(isControlGlyph(g), g == 7 || (g >= 9 && g <= 13) || g >= 28) << int(g);
 }

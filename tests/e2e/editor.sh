@@ -27,6 +27,15 @@ waitFor() {
     screen >&2
     exit 1
 }
+waitGone() {
+    for _ in $(seq 300); do
+        if ! screen | grep -qF -- "$1"; then return 0; fi
+        sleep 0.1
+    done
+    echo "never went away: $1" >&2
+    screen >&2
+    exit 1
+}
 # Waits until a cell shows the glyph.
 waitForCell() {
     for _ in $(seq 300); do
@@ -96,6 +105,8 @@ waitForCell 11 8 " "
 keys q
 waitFor "Unsaved changes. Save them?"
 keys Escape
+waitGone "Unsaved changes. Save them?"
+waitFor "unsaved changes"
 keys q
 waitFor "Unsaved changes. Save them?"
 keys n

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "device/files.h"
 #include "editor/brushes.h"
 #include "editor/replace_file.h"
 #include "screens/glyph_classes.h"
@@ -74,7 +75,7 @@ std::string rowList(const std::vector<int>& rows) {
 }  // namespace
 
 Editor::Editor(std::string name, std::optional<std::string> bytes, RouteJudge judge)
-    : name_(std::move(name)), judge_(std::move(judge)) {
+    : name_(std::move(name)), judge_(std::move(judge)), onDisk_(bytes) {
     if (bytes) {
         opened_ = openScreen(*bytes);
     } else {
@@ -115,6 +116,12 @@ void Editor::handle(const EditorEvent& event) {
 }
 
 void Editor::key(const KeyEvent& key) {
+    // Nothing is drawn in too small a terminal, so nothing is changed blind.
+    if (width_ < editorMinWidth || height_ < editorMinHeight) {
+        bool quitKey =
+            key.code == KeyEvent::character && (key.ch == U'q' || key.ch == char32_t(ctrl('c')));
+        if (!quitKey || mode_ != Mode::normal) return;
+    }
     // A key takes the last message away; what it does may give a new one.
     message_.clear();
     messageProblem_ = false;
@@ -323,13 +330,13 @@ void Editor::questionKey(const KeyEvent& key) {
                 finished_ = true;
             return;
         case Question::rewrite:
-        case Question::rewriteThenQuit:
+        case Question::overwriteChanged:
             if (no) {
                 tell("not saved");
                 return;
             }
-            rewriteAgreed_ = true;
-            write(asked == Question::rewriteThenQuit);
+            (asked == Question::rewrite ? rewriteAgreed_ : overwriteAgreed_) = true;
+            continueSave();
             return;
         case Question::none:
             return;
@@ -337,6 +344,7 @@ void Editor::questionKey(const KeyEvent& key) {
 }
 
 void Editor::mouse(const MouseEvent& m) {
+    if (width_ < editorMinWidth || height_ < editorMinHeight) return;
     if (m.kind == MouseEvent::wheelUp || m.kind == MouseEvent::wheelDown) {
         if (mode_ == Mode::normal)
             moveCursor(cursorRow_ + (m.kind == MouseEvent::wheelUp ? -viewStep : viewStep),
@@ -492,15 +500,34 @@ void Editor::save(bool quitAfter) {
         pen_ = false;
         endStroke();
     }
-    if (rewriteNeeded()) {
-        mode_ = Mode::question;
-        question_ = quitAfter ? Question::rewriteThenQuit : Question::rewrite;
-        return;
-    }
-    write(quitAfter);
+    quitAfterSave_ = quitAfter;
+    overwriteAgreed_ = false;
+    continueSave();
 }
 
-void Editor::write(bool quitAfter) {
+void Editor::continueSave() {
+    if (rewriteNeeded()) return ask(Question::rewrite);
+    if (!overwriteAgreed_ && changedOnDisk()) return ask(Question::overwriteChanged);
+    write();
+}
+
+void Editor::ask(Question question) {
+    mode_ = Mode::question;
+    question_ = question;
+}
+
+bool Editor::changedOnDisk() const {
+    std::optional<std::string> now;
+    try {
+        now = readWholeFile(linkTarget(name_));
+    } catch (const GameError& e) {
+        // A file that cannot be read now is for the save itself to report.
+        if (e.number != error::fileNotFound) return false;
+    }
+    return now != onDisk_;
+}
+
+void Editor::write() {
     std::string bytes = screenBytes(content_);
     // What is written must read back as what is shown, or it is not written.
     OpenedScreen again = openScreen(bytes);
@@ -517,9 +544,10 @@ void Editor::write(bool quitAfter) {
     }
     saved_ = content_;
     opened_ = again;
+    onDisk_ = bytes;
     rewriteAgreed_ = false;
     tell("saved, checksum " + std::to_string(again.fileChecksum));
-    if (quitAfter) finished_ = true;
+    if (quitAfterSave_) finished_ = true;
 }
 
 const RouteVerdict& Editor::verdict() const {
@@ -816,7 +844,9 @@ void Editor::drawMessage(EditorGrid& grid) const {
     } else if (mode_ == Mode::question) {
         text = question_ == Question::quitUnsaved
                    ? "Unsaved changes. Save them? y saves and quits, n quits, Esc stays"
-                   : "Saving rewrites what the warnings list. Save? y/n";
+               : question_ == Question::rewrite
+                   ? "Saving rewrites what the warnings list. Save? y/n"
+                   : "The file changed on disk since it was read. Overwrite it? y/n";
         fg = 15, bg = 1;
     }
     if (int(text.size()) > width_ - left + 1) text = text.substr(0, std::size_t(width_ - left + 1));

@@ -81,7 +81,7 @@ class Editor {
 
   private:
     enum class Mode { normal, picker, timeInput, question };
-    enum class Question { none, quitUnsaved, rewrite, rewriteThenQuit };
+    enum class Question { none, quitUnsaved, rewrite, overwriteChanged };
 
     void key(const KeyEvent& key);
     void normalKey(const KeyEvent& key);
@@ -100,7 +100,10 @@ class Editor {
     void undo();
     void redo();
     void save(bool quitAfter);
-    void write(bool quitAfter);
+    void continueSave();
+    void ask(Question question);
+    bool changedOnDisk() const;
+    void write();
     bool rewriteNeeded() const;
     void askToQuit();
     void followCursor();
@@ -127,6 +130,11 @@ class Editor {
     std::size_t at_ = 0;
     bool stroke_ = false;
     bool rewriteAgreed_ = false;
+    // The file's bytes as last read or written: a save over bytes that
+    // changed since then asks first.
+    std::optional<std::string> onDisk_;
+    bool overwriteAgreed_ = false;
+    bool quitAfterSave_ = false;
 
     int width_ = editorMinWidth;
     int height_ = editorMinHeight;
