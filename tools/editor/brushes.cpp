@@ -8,7 +8,7 @@ constexpr std::uint8_t spillGlyph = 224;
 constexpr std::uint8_t emptiedBin = 61;
 constexpr std::uint8_t emptiedLiner = 129;
 
-}  // namespace
+enum class BrushGroup { blank, obstacle, item, walkable, dog, spill };
 
 BrushGroup groupOf(std::uint8_t glyph) {
     if (glyph == ' ') return BrushGroup::blank;
@@ -18,6 +18,8 @@ BrushGroup groupOf(std::uint8_t glyph) {
     if (glyph == spillGlyph) return BrushGroup::spill;
     return BrushGroup::walkable;
 }
+
+}  // namespace
 
 std::string glyphClassName(std::uint8_t glyph) {
     switch (glyph) {

@@ -11,8 +11,6 @@ struct Brush {
     std::uint8_t glyph;
 };
 
-enum class BrushGroup { blank, obstacle, item, walkable, dog, spill };
-
 inline constexpr std::array<Brush, 29> brushes = {{
     {'0', 32}, {'1', 219}, {'2', 240}, {'3', 21},  {'4', 17},  {'#', 35},  {'(', 40}, {')', 41},
     {'[', 91}, {']', 93},  {'$', 36},  {'_', 95},  {'B', 153}, {'L', 154}, {'<', 60}, {'>', 62},
@@ -22,6 +20,5 @@ inline constexpr std::array<Brush, 29> brushes = {{
 
 // What a glyph is to the player, in a word or two: "wall", "bin", "dog".
 std::string glyphClassName(std::uint8_t glyph);
-BrushGroup groupOf(std::uint8_t glyph);
 // The brush of a key, or nullptr.
 const Brush* brushOfKey(char32_t key);

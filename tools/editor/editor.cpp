@@ -80,7 +80,6 @@ Editor::Editor(std::string name, std::optional<std::string> bytes, RouteJudge ju
         opened_ = openScreen(*bytes);
     } else {
         opened_.exists = false;
-        opened_.fileChecksum = contentSum(opened_.content);
     }
     content_ = opened_.content;
     saved_ = content_;
