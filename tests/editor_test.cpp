@@ -483,7 +483,9 @@ TEST_F(EditorTest, TheGameIsFoundInTheBuildOrTheInstalledLayout) {
     };
     std::string looked;
     EXPECT_FALSE(findGame((dir.path() / "build").string(), looked));
-    EXPECT_NE(looked.find("build/garvolk with"), std::string::npos) << looked;
+    EXPECT_NE(looked.find("no game program " + (dir.path() / "build" / "garvolk").string()),
+              std::string::npos)
+        << looked;
     EXPECT_NE(looked.find("lib/garvolk/garvolk"), std::string::npos) << looked;
 
     // Installed: the player's command beside the tool is not the game.
@@ -495,6 +497,11 @@ TEST_F(EditorTest, TheGameIsFoundInTheBuildOrTheInstalledLayout) {
     EXPECT_EQ(installed->program, (dir.path() / "usr" / "lib" / "garvolk" / "garvolk").string());
 
     program(dir.path() / "build" / "garvolk");
+    fs::create_directories(dir.path() / "build" / "play");
+    findGame((dir.path() / "build").string(), looked);
+    EXPECT_NE(looked.find("no " + (dir.path() / "build" / "play" / "sprite.grf").string()),
+              std::string::npos)
+        << looked;
     data(dir.path() / "build" / "play");
     std::optional<GamePlace> built = findGame((dir.path() / "build").string(), looked);
     ASSERT_TRUE(built);

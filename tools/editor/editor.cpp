@@ -848,6 +848,13 @@ void Editor::drawMessage(EditorGrid& grid) const {
                    : "The file changed on disk since it was read. Overwrite it? y/n";
         fg = 15, bg = 1;
     }
-    if (int(text.size()) > width_ - left + 1) text = text.substr(0, std::size_t(width_ - left + 1));
-    grid.text(row, left, text, fg, bg);
+    // A long message takes the rows above its own, down from under the map.
+    std::vector<std::string> lines = wrap(text, width_ - left + 1);
+    int top = std::max(row - int(lines.size()) + 1, shownRows() + 3);
+    if (left == panelCol) top = row;
+    for (std::size_t i = 0; i < lines.size() && top + int(i) <= row; ++i) {
+        if (lines.size() > 1)
+            for (int col = left; col <= width_; ++col) grid.put(top + int(i), col, ' ', fg, bg);
+        grid.text(top + int(i), left, lines[i], fg, bg);
+    }
 }

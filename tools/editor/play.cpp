@@ -29,12 +29,13 @@ bool isProgram(const fs::path& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
-bool holdsData(const fs::path& folder) {
+// The first data file the folder lacks, or nothing.
+std::optional<fs::path> missingData(const fs::path& folder) {
     for (const char* name : dataFiles) {
         std::error_code ec;
-        if (!fs::is_regular_file(folder / name, ec)) return false;
+        if (!fs::is_regular_file(folder / name, ec)) return folder / name;
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -58,8 +59,15 @@ std::optional<GamePlace> findGame(const std::string& toolFolder, std::string& lo
     };
     looked.clear();
     for (const Layout& l : layouts) {
-        if (isProgram(l.program) && holdsData(l.data)) return GamePlace{l.program, l.data};
-        looked += (looked.empty() ? "" : "; ") + l.program.string() + " with " + l.data.string();
+        std::string lacking;
+        if (!isProgram(l.program)) {
+            lacking = "no game program " + l.program.string();
+        } else if (std::optional<fs::path> missing = missingData(l.data)) {
+            lacking = "no " + missing->string();
+        } else {
+            return GamePlace{l.program, l.data};
+        }
+        looked += (looked.empty() ? "" : "; ") + lacking;
     }
     return std::nullopt;
 }

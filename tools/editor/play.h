@@ -15,7 +15,7 @@ struct GamePlace {
 // The game beside the tool, as the build lays it out (the program beside the
 // tool, its data in play/) or as it is installed (lib/garvolk/ and
 // share/garvolk/ beside the tool's bin/). Nothing when neither holds a game;
-// `looked` then says where it was looked for.
+// `looked` then says what each place lacks.
 std::optional<GamePlace> findGame(const std::string& toolFolder, std::string& looked);
 
 // The folder of the running program.

@@ -254,7 +254,7 @@ void play(Editor& editor, EditorTerminal& terminal, const std::string& screen) {
     std::string looked;
     std::optional<GamePlace> game = findGame(ownFolder(), looked);
     if (!game) {
-        editor.tell("cannot play: no game found (looked for " + looked + ")", true);
+        editor.tell("cannot play: the game is not beside garvolk-screen (" + looked + ")", true);
         return;
     }
     std::string folder;
