@@ -395,6 +395,17 @@ TEST_F(EditorTest, UnsavedChangesAreAskedAboutBeforeQuitting) {
         EXPECT_EQ(open("screen.asc").content(), e.content());
     }
     {
+        // Ctrl-C leaves the time limit's line and asks as q does.
+        std::string saved = dir.read("screen.asc");
+        Editor e = open("screen.asc");
+        type(e, "B t12");
+        e.handle(ch(3));
+        EXPECT_NE(shown(e).find("Unsaved changes. Save them?"), std::string::npos);
+        type(e, "n");
+        EXPECT_TRUE(e.finished());
+        EXPECT_EQ(dir.read("screen.asc"), saved);
+    }
+    {
         // Undone back to what is saved is nothing to lose.
         Editor e = open("screen.asc");
         type(e, "1 uq");

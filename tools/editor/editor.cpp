@@ -124,6 +124,7 @@ void Editor::key(const KeyEvent& key) {
     // A key takes the last message away; what it does may give a new one.
     message_.clear();
     messageProblem_ = false;
+    if (key.code == KeyEvent::character && key.ch == char32_t(ctrl('c'))) return quit();
     switch (mode_) {
         case Mode::normal:
             return normalKey(key);
@@ -178,7 +179,6 @@ void Editor::normalKey(const KeyEvent& key) {
             break;
     }
     char32_t c = key.ch;
-    if (c == char32_t(ctrl('c'))) return quit();
     if (const Brush* b = brushOfKey(c)) {
         brush_ = b->glyph;
         tell("brush: " + glyphName(brush_));
