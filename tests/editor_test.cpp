@@ -131,6 +131,8 @@ TEST_F(EditorTest, TheMouseDrawsErasesAndPicksBrushes) {
     EXPECT_EQ(e.content().at(3, 5), 219);
     EXPECT_EQ(e.content().at(4, 5), ' ');
     EXPECT_EQ(std::pair(e.cursorRow(), e.cursorCol()), std::pair(3, 5));
+    // The terminal's own cursor stands there too, for terminals without colours.
+    EXPECT_EQ(std::pair(e.render().cursorRow(), e.render().cursorCol()), std::pair(4, 7));
     // A drag is one change to undo.
     type(e, "u");
     EXPECT_EQ(e.content(), ScreenContent{});

@@ -27,6 +27,15 @@ class EditorGrid {
     // One row as UTF-8 pictures, for tests and the end-to-end checks.
     std::string rowText(int row) const;
 
+    // Where the terminal's own cursor stands: the cell the author works on,
+    // seen even where the terminal has no colours to mark it. Row 0: hidden.
+    void placeCursor(int row, int col) {
+        cursorRow_ = row;
+        cursorCol_ = col;
+    }
+    int cursorRow() const { return cursorRow_; }
+    int cursorCol() const { return cursorCol_; }
+
   private:
     std::size_t index(int row, int col) const {
         return std::size_t((row - 1) * width_ + (col - 1));
@@ -35,4 +44,6 @@ class EditorGrid {
     int width_;
     int height_;
     std::vector<Cell> cells_;
+    int cursorRow_ = 0;
+    int cursorCol_ = 0;
 };

@@ -140,7 +140,10 @@ void Editor::drawMap(EditorGrid& grid) const {
                 col >= std::min(mark_->second, cursorCol_) &&
                 col <= std::max(mark_->second, cursorCol_))
                 fg = markFg, bg = markBg;
-            if (row == cursorRow_ && col == cursorCol_) fg = cursorFg, bg = cursorBg;
+            if (row == cursorRow_ && col == cursorCol_) {
+                fg = cursorFg, bg = cursorBg;
+                grid.placeCursor(gridRow, frameLeft + 1 + col);
+            }
             grid.put(gridRow, frameLeft + 1 + col, g, fg, bg);
         }
     }
@@ -279,7 +282,10 @@ void Editor::drawPicker(EditorGrid& grid) const {
             std::uint8_t shown = g;
             if (isForbiddenGlyph(g)) shown = 250, fg = offFg, bg = 0;
             if (isControlGlyph(g) && !isForbiddenGlyph(g)) fg = alarmFg, bg = alarmBg;
-            if (g == pickerCode_) fg = cursorFg, bg = cursorBg;
+            if (g == pickerCode_) {
+                fg = cursorFg, bg = cursorBg;
+                grid.placeCursor(3 + r, panelCol + 2 + 2 * c);
+            }
             grid.put(3 + r, panelCol + 2 + 2 * c, shown, fg, bg);
         }
     }
@@ -368,4 +374,7 @@ void Editor::drawMessage(EditorGrid& grid) const {
             for (int col = left; col <= width_; ++col) grid.put(top + int(i), col, ' ', fg, bg);
         grid.text(top + int(i), left, lines[i], fg, bg);
     }
+    // The time limit is typed at the end of its line.
+    if (mode_ == Mode::timeInput && !lines.empty())
+        grid.placeCursor(top + int(lines.size()) - 1, left + int(lines.back().size()) - 1);
 }

@@ -96,6 +96,11 @@ void replaceFile(const std::string& name, const std::string& bytes) {
         mode = 0666 & ~mask;
     }
     if (::fchmod(file.fd(), mode) != 0) failWith(errno);
+    // The owner and group are kept where the system lets them be: the owner
+    // of a file may give it only to groups of their own, and only root may
+    // give it away; the save itself does not depend on it.
+    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+        if (::fchown(file.fd(), old.st_uid, old.st_gid) != 0 && errno != EPERM) failWith(errno);
     writeAll(file.fd(), bytes);
     if (::fsync(file.fd()) != 0) failWith(errno);
     file.closeFile();

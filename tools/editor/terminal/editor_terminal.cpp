@@ -164,6 +164,10 @@ void EditorTerminal::present(const EditorGrid& grid) {
             drawCell(row - 1, col - 1, cell);
             shown = cell;
         }
+    bool cursorShown = grid.cursorRow() >= 1 && grid.cursorRow() <= LINES &&
+                       grid.cursorCol() >= 1 && grid.cursorCol() <= COLS;
+    curs_set(cursorShown ? 1 : 0);
+    if (cursorShown) move(grid.cursorRow() - 1, grid.cursorCol() - 1);
     refresh();
 }
 
