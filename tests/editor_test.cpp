@@ -348,7 +348,7 @@ TEST_F(EditorTest, RowsOfAnotherLengthAreChangedOnlyWhenTheAuthorAgrees) {
     std::string screen = shown(e);
     for (const char* warning :
          {"wrong: signed on save", "Short rows (◄), padded on save: 3",
-          "Long rows (►), cut on save: 6", "Bytes after row 32", "Saving asks"})
+          "Long rows (►), cut on save: 6", "21 bytes after row 32: dropped", "Saving asks"})
         EXPECT_NE(screen.find(warning), std::string::npos) << warning << "\n" << screen;
     // The rows are flagged on the frame: padded, cut.
     EXPECT_EQ(e.render().at(4, 42).glyph, 17);
@@ -364,7 +364,7 @@ TEST_F(EditorTest, RowsOfAnotherLengthAreChangedOnlyWhenTheAuthorAgrees) {
     rows[2] += "  ";
     rows[5] = blankRow;
     EXPECT_EQ(dir.read("odd.asc"), screenFile(rows));
-    EXPECT_EQ(shown(e).find("Bytes after row 32"), std::string::npos);
+    EXPECT_EQ(shown(e).find("after row 32"), std::string::npos);
 }
 
 TEST_F(EditorTest, UnsavedChangesAreAskedAboutBeforeQuitting) {

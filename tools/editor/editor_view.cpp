@@ -312,7 +312,10 @@ std::vector<std::string> Editor::warnings() const {
         out.push_back("Short rows (\x11), padded on save: " + rowList(opened_.shortRows));
     if (!opened_.longRows.empty())
         out.push_back("Long rows (\x10), cut on save: " + rowList(opened_.longRows));
-    if (opened_.bytesAfterMap) out.push_back("Bytes after row 32: dropped on save.");
+    if (opened_.bytesAfterMap > 0)
+        out.push_back(std::to_string(opened_.bytesAfterMap) +
+                      (opened_.bytesAfterMap > 1 ? " bytes" : " byte") +
+                      " after row 32: dropped on save.");
     if (opened_.dumpOutside) out.push_back("The dump point lay outside the map: moved.");
     if (opened_.headerLayoutDiffers) out.push_back("Header in another layout: rewritten.");
     if (rewriteNeeded()) out.push_back("Saving asks before it changes these.");

@@ -89,7 +89,7 @@ OpenedScreen openScreen(std::string_view bytes) {
     // The last row's own line end belongs to the layout; anything after it
     // is never read by the game.
     if (bytes.substr(mapEnd, lineEnd.size()) == lineEnd) mapEnd += lineEnd.size();
-    opened.bytesAfterMap = mapEnd < bytes.size();
+    opened.bytesAfterMap = bytes.size() - std::min(mapEnd, bytes.size());
     std::string header =
         std::to_string(opened.fileChecksum) + lineEnd + std::to_string(text.header.dumpRow) + "," +
         std::to_string(text.header.dumpCol) + "," + std::to_string(content.timeLimit) + lineEnd;

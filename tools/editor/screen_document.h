@@ -38,11 +38,11 @@ struct OpenedScreen {
     bool exists = true;   // false for a new screen
     std::int32_t fileChecksum = 0;
     bool checksumMatches = true;
-    // Rows whose length in the file is not 40 glyphs (1..32), and whether bytes
-    // follow row 32: a save changes these, so it asks first.
+    // Rows whose length in the file is not 40 glyphs (1..32), and the bytes
+    // that follow row 32: a save changes these, so it asks first.
     std::vector<int> shortRows;
     std::vector<int> longRows;
-    bool bytesAfterMap = false;
+    std::size_t bytesAfterMap = 0;
     // The dump point lies outside the map; the editor moves it to the nearest
     // cell of the map.
     bool dumpOutside = false;
