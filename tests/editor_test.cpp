@@ -114,7 +114,7 @@ TEST_F(EditorTest, EveryBrushKeyPlacesItsGlyphWhereItIsShown) {
         })) << int(g);
     // The panel's item count and route were judged after the last change.
     EXPECT_NE(shown(e).find("judged 2 items"), std::string::npos) << shown(e);
-    EXPECT_NE(shown(e).find("2 (1 bins, 1 liners)"), std::string::npos);
+    EXPECT_NE(shown(e).find("2 (1 bin, 1 liner)"), std::string::npos);
 }
 
 TEST_F(EditorTest, TheMouseDrawsErasesAndPicksBrushes) {

@@ -186,8 +186,9 @@ void Editor::drawPanel(EditorGrid& grid) const {
                 liners += g == linerGlyph;
             }
         line("Items      ",
-             std::to_string(bins + liners) + " (" + std::to_string(bins) + " bins, " +
-                 std::to_string(liners) + " liners)",
+             std::to_string(bins + liners) + " (" + std::to_string(bins) +
+                 (bins == 1 ? " bin, " : " bins, ") + std::to_string(liners) +
+                 (liners == 1 ? " liner)" : " liners)"),
              textFg);
         std::int32_t sum = contentSum(content_);
         if (!opened_.exists || content_ != saved_)
