@@ -367,6 +367,24 @@ TEST_F(EditorTest, RowsOfAnotherLengthAreChangedOnlyWhenTheAuthorAgrees) {
     EXPECT_EQ(shown(e).find("after row 32"), std::string::npos);
 }
 
+TEST_F(EditorTest, AnotherLayoutOfTheSameScreenIsRewrittenOnlyWhenAgreed) {
+    std::string canonical = screenFile({"#" + blankRow.substr(1)});
+    std::string nul = canonical;
+    nul.insert(nul.find('#'), 1, '\0');
+    std::string spaced = canonical;
+    spaced.replace(spaced.find("5,20,100"), 8, " 5, 20, 100 ");
+    for (const std::string& bytes : {nul, spaced, canonical.substr(0, canonical.size() - 2)}) {
+        dir.write("screen.asc", bytes);
+        Editor e = open("screen.asc");
+        EXPECT_EQ(e.content(), openScreen(canonical).content);
+        EXPECT_NE(shown(e).find("Another layout"), std::string::npos) << shown(e);
+        type(e, "sn");
+        EXPECT_EQ(dir.read("screen.asc"), bytes);
+        type(e, "sy");
+        EXPECT_EQ(dir.read("screen.asc"), canonical);
+    }
+}
+
 TEST_F(EditorTest, UnsavedChangesAreAskedAboutBeforeQuitting) {
     dir.write("screen.asc", screenFile());
     std::string before = dir.read("screen.asc");

@@ -448,7 +448,7 @@ void Editor::redo() {
 bool Editor::rewriteNeeded() const {
     return !rewriteAgreed_ &&
            (!opened_.shortRows.empty() || !opened_.longRows.empty() || opened_.bytesAfterMap > 0 ||
-            opened_.headerLayoutDiffers || opened_.dumpOutside);
+            opened_.otherLayout || opened_.dumpOutside);
 }
 
 void Editor::save(bool quitAfter) {

@@ -318,7 +318,8 @@ std::vector<std::string> Editor::warnings() const {
                       (opened_.bytesAfterMap > 1 ? " bytes" : " byte") +
                       " after row 32: dropped on save.");
     if (opened_.dumpOutside) out.push_back("The dump point lay outside the map: moved.");
-    if (opened_.headerLayoutDiffers) out.push_back("Header in another layout: rewritten.");
+    if (opened_.otherLayout)
+        out.push_back("Another layout (header, line ends or NUL bytes): rewritten on save.");
     if (rewriteNeeded()) out.push_back("Saving asks before it changes these.");
     int controls = 0, firstRow = 0, firstCol = 0;
     for (int r = 1; r <= mapRows; ++r)

@@ -93,7 +93,11 @@ OpenedScreen openScreen(std::string_view bytes) {
     std::string header =
         std::to_string(opened.fileChecksum) + lineEnd + std::to_string(text.header.dumpRow) + "," +
         std::to_string(text.header.dumpCol) + "," + std::to_string(content.timeLimit) + lineEnd;
-    opened.headerLayoutDiffers = bytes.substr(0, header.size()) != header;
+    // Whatever else the editor writes otherwise: the header's layout, NUL bytes
+    // the reader drops, a last row without its line end.
+    std::string asRead = header;
+    for (int row = 1; row <= mapRows; ++row) asRead += text.map[std::size_t(row)] + lineEnd;
+    opened.otherLayout = asRead != bytes.substr(0, mapEnd);
     return opened;
 }
 

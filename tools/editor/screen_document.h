@@ -46,8 +46,9 @@ struct OpenedScreen {
     // The dump point lies outside the map; the editor moves it to the nearest
     // cell of the map.
     bool dumpOutside = false;
-    // The header is written in another layout than the editor writes it.
-    bool headerLayoutDiffers = false;
+    // The file is laid out otherwise than the editor writes it: the header,
+    // NUL bytes, line ends.
+    bool otherLayout = false;
 };
 
 // Opens the bytes of a screen file; nothing throws, a file that does not load
