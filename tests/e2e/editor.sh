@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
-# The screen editor in a real 80x25 terminal: a shipped screen opened, a wall
-# drawn with the keys and one with the mouse, undone and redone, saved and
-# checked, played in the game and come back from, then the quit question.
+# The screen editor in a real 80x25 terminal: a screen opened, a wall drawn
+# with the keys and one with the mouse, undone and redone, saved and checked,
+# played in the game and come back from, then the quit question.
 set -euo pipefail
 source "$(dirname "$0")/common.bash" editor
 
 build=${GARVOLK_BUILD:?}
-cp "$build/play/screen1.asc" "$work/screen.asc"
-shipped=$(od -An -tx1 "$work/screen.asc")
+# A blank town with the dump point at row 8, column 20, a bin and a liner.
+python3 - "$work/screen.asc" <<'PY'
+import sys
+rows = [bytearray(b" " * 40) for _ in range(32)]
+rows[7][25] = 153
+rows[11][5] = 154
+with open(sys.argv[1], "wb") as f:
+    f.write(b"0\r\n8,20,100\r\n" + b"".join(bytes(r) + b"\r\n" for r in rows))
+PY
+"$build/garvolk-screen" sign "$work/screen.asc" >/dev/null
+before=$(od -An -tx1 "$work/screen.asc")
+checksum=$(head -1 "$work/screen.asc" | tr -d '\r')
+route=$("$build/garvolk-screen" solve "$work/screen.asc" |
+    sed -n 's/.*route of \([0-9]*\) steps for 2 items, \([0-9.]*\) s.*/\1 steps, \2 s/p')
+[[ -n $route ]] || fail "the screen has no route"
 
 screen() { tmux_ capture-pane -p -t edit; }
 # The characters of terminal row r from column c (both from 1), n of them.
@@ -55,8 +68,8 @@ tmux_ new-session -d -s edit -x 80 -y 25 -c "$work" \
     "'$build/garvolk-screen' edit screen.asc; echo \$? >'$work/editor.status'; sleep 60"
 
 waitFor "as saved"
-waitFor "Checksum   118871, matches"
-waitFor "Route      194 steps, 64.7 s: fits"
+waitFor "Checksum   $checksum, matches"
+waitFor "Route      $route: fits"
 # The frame, and the dump point at map row 8, column 20 under the cursor.
 [[ $(cells 1 1) == "┌" && $(cells 18 42) == "┘" ]] || fail "the map's frame"
 [[ $(cells 9 22) == " " ]] || fail "the dump point's cell"
@@ -67,7 +80,7 @@ waitForCell 7 22 "█"
 waitFor "unsaved changes"
 keys u
 waitFor "as saved"
-waitForCell 7 22 ">"
+waitForCell 7 22 " "
 keys r
 waitForCell 7 22 "█"
 
@@ -80,7 +93,7 @@ waitForCell 11 7 "█"
 
 keys s
 waitFor "saved, checksum"
-"$build/garvolk-screen" check "$work/screen.asc" | grep -q ": ok: dump 8,20, 126 s, 7 items" ||
+"$build/garvolk-screen" check "$work/screen.asc" | grep -q ": ok: dump 8,20, 100 s, 2 items" ||
     fail "the saved screen does not check: $("$build/garvolk-screen" check "$work/screen.asc")"
 python3 - "$work/screen.asc" <<'PY' || fail "the saved rows"
 import sys
@@ -112,6 +125,6 @@ waitFor "Unsaved changes. Save them?"
 keys n
 [[ $(status_of editor) == 0 ]] || fail "the editor's exit status is $(status_of editor)"
 ! screen | grep -qF "Route" || fail "the editor's screen stayed on the terminal"
-[[ $(od -An -tx1 "$work/screen.asc") != "$shipped" ]] || fail "the save was lost"
+[[ $(od -An -tx1 "$work/screen.asc") != "$before" ]] || fail "the save was lost"
 
 (( failures == 0 )) && echo ok
