@@ -133,10 +133,23 @@ TEST_F(EditorTest, TheMouseDrawsErasesAndPicksBrushes) {
     EXPECT_EQ(std::pair(e.cursorRow(), e.cursorCol()), std::pair(3, 5));
     // The terminal's own cursor stands there too, for terminals without colours.
     EXPECT_EQ(std::pair(e.render().cursorRow(), e.render().cursorCol()), std::pair(4, 7));
-    // A drag is one change to undo.
+    // A drag is one change to undo, and the cursor goes where it was undone.
     type(e, "u");
     EXPECT_EQ(e.content(), ScreenContent{});
+    EXPECT_EQ(std::pair(e.cursorRow(), e.cursorCol()), std::pair(2, 4));
     type(e, "r");
+    // So is a stroke of the pen, which a redo does not lose.
+    go(e, 20, 0);
+    type(e, "d");
+    press(e, KeyEvent::right, 3);
+    type(e, "r");
+    EXPECT_EQ(e.content().at(20, 3), 219);
+    EXPECT_EQ(e.message(), "nothing to redo");
+    type(e, "u");
+    EXPECT_EQ(e.content().at(20, 0), ' ');
+    EXPECT_EQ(e.content().at(2, 4), 219);
+    EXPECT_EQ(e.viewTop(), 4);
+    go(e, 1, 0);
     e.handle(MouseEvent{MouseEvent::press, 3, 3, 6});
     e.handle(MouseEvent{MouseEvent::release, 3, 3, 6});
     EXPECT_EQ(e.content().at(2, 4), ' ');

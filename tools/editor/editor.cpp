@@ -129,8 +129,7 @@ void Editor::normalKey(const KeyEvent& key) {
             paint(' ');
             return commit();
         case KeyEvent::escape:
-            if (pen_) endStroke();
-            pen_ = false;
+            finishStroke();
             mark_.reset();
             return;
         case KeyEvent::character:
@@ -352,10 +351,7 @@ void Editor::quit() {
         mode_ = Mode::normal;
         question_ = Question::none;
     }
-    if (pen_) {
-        pen_ = false;
-        endStroke();
-    }
+    finishStroke();
     if (!modified()) {
         finished_ = true;
         return;
@@ -423,26 +419,45 @@ void Editor::endStroke() {
     commit();
 }
 
+void Editor::finishStroke() {
+    pen_ = false;
+    mouseDown_ = false;
+    if (stroke_) endStroke();
+}
+
 void Editor::undo() {
-    if (pen_) {
-        pen_ = false;
-        endStroke();
-    }
+    finishStroke();
     if (at_ == 0) {
         tell("nothing to undo");
         return;
     }
-    content_ = history_[--at_];
+    showChange(history_[--at_]);
     tell("undone (" + std::to_string(at_) + " more to undo)");
 }
 
 void Editor::redo() {
+    finishStroke();
     if (at_ + 1 >= history_.size()) {
         tell("nothing to redo");
         return;
     }
-    content_ = history_[++at_];
+    showChange(history_[++at_]);
     tell("redone");
+}
+
+void Editor::showChange(const ScreenContent& next) {
+    // The cursor goes to the first cell that changes, so an undo far from the
+    // View is seen.
+    for (int r = 1; r <= mapRows; ++r)
+        for (int c = 0; c < mapCols; ++c)
+            if (next.at(r, c) != content_.at(r, c)) {
+                cursorRow_ = r;
+                cursorCol_ = c;
+                followCursor();
+                content_ = next;
+                return;
+            }
+    content_ = next;
 }
 
 bool Editor::rewriteNeeded() const {
@@ -453,10 +468,7 @@ bool Editor::rewriteNeeded() const {
 
 void Editor::save(bool quitAfter) {
     if (refuseWhenReadOnly()) return;
-    if (pen_) {
-        pen_ = false;
-        endStroke();
-    }
+    finishStroke();
     quitAfterSave_ = quitAfter;
     overwriteAgreed_ = false;
     continueSave();

@@ -97,8 +97,11 @@ class Editor {
     void commit();
     void beginStroke();
     void endStroke();
+    // Lifts the pen and ends a drag, so what they drew is one change.
+    void finishStroke();
     void undo();
     void redo();
+    void showChange(const ScreenContent& next);
     void save(bool quitAfter);
     void continueSave();
     void ask(Question question);
