@@ -60,7 +60,8 @@ class Editor {
 
     void resize(int width, int height);
     void handle(const EditorEvent& event);
-    // The quit key's question, for a request to end from outside (Ctrl-C).
+    // What q and Ctrl-C do: the end, or first the question when changes are
+    // not saved.
     void quit();
     EditorGrid render() const;
 
