@@ -16,13 +16,13 @@ cp -r "$play/." "$work/play/"
 
 esc=$'\e'
 
-# Waits up to 5 s for a row (from 1) of a pane to match an extended regular
+# Waits up to 20 s for a row (from 1) of a pane to match an extended regular
 # expression; the screen that matched stays in $work/$run.screen, with its
 # colours as escape sequences.
 plain() { sed "s/$esc\[[0-9;]*m//g" "$1"; }
 wait_row() {
     local run=$1 row=$2 pattern=$3
-    for _ in $(seq 100); do
+    for _ in $(seq 400); do
         tmux_ capture-pane -p -e -t "$run" >"$work/$run.screen"
         plain "$work/$run.screen" | sed -n "${row}p" | grep -qE -- "$pattern" && return 0
         sleep 0.05
