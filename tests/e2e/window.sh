@@ -35,7 +35,19 @@ source "$here/common.bash" window
 kept=$build/e2e-window
 rm -rf "$kept"
 
-give_up() { echo "FAIL: $*"; exit 1; }
+# A check the rest cannot go on without: what the game's terminal showed and
+# what it said are printed with it.
+give_up() {
+    echo "FAIL: $*"
+    local run
+    for run in $(tmux_ list-sessions -F '#{session_name}' 2>/dev/null); do
+        echo "--- the terminal of $run:"
+        tmux_ capture-pane -p -t "$run"
+        echo "--- what $run wrote to standard error:"
+        cat "$work/$run.err" 2>/dev/null
+    done
+    exit 1
+}
 
 # An X server on a free display, its number taken from our process id.
 display=

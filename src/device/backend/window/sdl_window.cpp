@@ -57,6 +57,17 @@ bool realDisplay() {
     return !headless || namedByUser(driver);
 }
 
+// The window's renderer: SDL's software renderer, writing straight into the
+// window's own framebuffer. One 640x480 picture scaled by whole multiples is
+// light work for the game's thread, and an OpenGL context would start a pool of
+// threads and, where OpenGL is itself done in software (llvmpipe or softpipe,
+// as under Xvfb or in a plain virtual machine), compile its shaders at the
+// first picture, which costs seconds on a busy machine.
+SDL_Renderer* createRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 // The code page 437 byte of a typed character, or -1 when it has none.
 int cp437Byte(char32_t c) {
     if (c >= 32 && c < 127) return int(c);
@@ -272,7 +283,7 @@ class SdlWindow : public WindowPort {
                                    screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return false;
         SDL_SetWindowMinimumSize(window_, screenWidth / 2, screenHeight / 2);
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        renderer_ = createRenderer(window_);
         if (!renderer_) return false;
         SDL_RenderSetLogicalSize(renderer_, screenWidth, screenHeight);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
