@@ -36,7 +36,7 @@ TEST_F(ErrorHandler, ReportsTheNumberAndTheMessage) {
         const char* shown;
         const char* message;
     } cases[] = {
-        {62, " 62 ", "Input past end of file in screen 3 (screen3.asc)"},
+        {error::inputPastEnd, " 62 ", "Input past end of file in screen 3 (screen3.asc)"},
         {99, " 99 ", "Unprintable error in screen 3 (screen3.asc)"},
     };
     for (const Case& c : cases) {
@@ -61,7 +61,8 @@ TEST_F(ErrorHandler, ReportsTheNumberAndTheMessage) {
 
 TEST_F(ErrorHandler, NoFileForTheNextScreenCompletesTheGame) {
     m.setBudget(10);
-    EXPECT_THROW(gameErrorHandler(53), ScriptExhausted);  // the ending waits for a key
+    EXPECT_THROW(gameErrorHandler(error::fileNotFound),
+                 ScriptExhausted);  // the ending waits for a key
     EXPECT_EQ(devices().text.rowText(20).substr(19, 15), "Congratulations");
 }
 

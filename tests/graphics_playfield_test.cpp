@@ -209,7 +209,7 @@ TEST_F(GraphicsPlayfield, PictureThatCannotBePutIsError5) {
                 putSprite(c.x, c.y, 1);
                 ADD_FAILURE() << "put";
             } catch (const GameError& e) {
-                EXPECT_EQ(e.number, 5);
+                EXPECT_EQ(e.number, error::illegalFunctionCall);
             }
         }
     }

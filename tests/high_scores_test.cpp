@@ -158,15 +158,15 @@ TEST_F(Chart, LoadingUnderBothRules) {
         {"a file ending after rank 2",
          "\"Ann\",300\r\n\"Bea\",200\r\n",
          {{"Ann", 300}, {"Bea", 200}, {"keep3", 3}},
-         62},
+         error::inputPastEnd},
         {"a score outside 16 bits",
          "\"Ann\",300\r\n\"Bea\",40000\r\n\"Cy\",100\r\n",
          {{"Ann", 300}, {"Bea", 2}, {"Cy", 100}},
-         6},
+         error::overflow},
         {"an exponent beyond any number",
          "\"Ann\",1E999\r\n\"Bea\",5E-999\r\n\"Cy\",1\r\n",
          {{"Ann", 1}, {"Bea", 0}, {"Cy", 1}},
-         6},
+         error::overflow},
         {"quoted names with commas, blanks before items, a bare name",
          "  \"Smith, Jo\",  120\r\n\"a,b,c\",7\r\nPlain Pat  ,3\r\n",
          {{"Smith, Jo", 120}, {"a,b,c", 7}, {"Plain Pat", 3}},
@@ -174,7 +174,7 @@ TEST_F(Chart, LoadingUnderBothRules) {
         {"a fraction rounds to even, a byte 26 ends the file",
          "\"Ann\",2.5\r\n\"Bea\",3.5\r\n\x1a\"Cy\",100\r\n",
          {{"Ann", 2}, {"Bea", 4}, {"keep3", 3}},
-         62},
+         error::inputPastEnd},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,10 +261,10 @@ TEST_F(Chart, AFailedSaveKeepsTheOldChart) {
         int number;
     } cases[] = {
         {"the disk is full", [] { std::filesystem::create_symlink("/dev/full", "highscr.tmp"); }, 0,
-         61},
-        {"the new chart stops half-way", [] {}, 20, 61},
+         error::diskFull},
+        {"the new chart stops half-way", [] {}, 20, error::diskFull},
         {"the new chart's name is taken by a folder",
-         [] { std::filesystem::create_directory("highscr.tmp"); }, 0, 75},
+         [] { std::filesystem::create_directory("highscr.tmp"); }, 0, error::pathFileAccessError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -83,7 +83,7 @@ TEST(MusicString, UnknownElementOrNumberOutOfRangeIsError5) {
             parseMusic(std::string("T200 ") + music, settings);
             ADD_FAILURE() << "accepted";
         } catch (const GameError& e) {
-            EXPECT_EQ(e.number, 5);
+            EXPECT_EQ(e.number, error::illegalFunctionCall);
         }
         EXPECT_EQ(settings.tempo, 150);  // a refused string changes nothing
     }

@@ -85,21 +85,22 @@ TEST_F(LoadScreen, FailuresAreNumberedErrors) {
             return e.number;
         }
     };
-    EXPECT_EQ(errorOf(), 53);  // no screen1.asc: the game is complete
+    EXPECT_EQ(errorOf(), error::fileNotFound);  // no screen1.asc: the game is complete
     dir.write("screen1.asc", goodFile(blankRow, "33,0,100"));
-    EXPECT_EQ(errorOf(), 5);  // the dump point lies below the map
+    EXPECT_EQ(errorOf(), error::illegalFunctionCall);  // the dump point lies below the map
     dir.write("screen1.asc", goodFile(blankRow, "32,39,100"));
     EXPECT_EQ(errorOf(), 0);
     dir.write("screen1.asc", "0\r\n5,20,100\r\n" + rows(1, blankRow.substr(2)) + rows(31));
-    EXPECT_EQ(errorOf(), 5);  // a row too short for the sum, whatever the checksum
+    EXPECT_EQ(errorOf(),
+              error::illegalFunctionCall);  // a row too short for the sum, whatever the checksum
     std::filesystem::remove(dir.path() / "screen1.asc");
     std::filesystem::create_directory(dir.path() / "screen1.asc");
-    EXPECT_EQ(errorOf(), 75);
+    EXPECT_EQ(errorOf(), error::pathFileAccessError);
     dir.write("screen2.asc", goodFile(blankRow));
     chmod((dir.path() / "screen2.asc").c_str(), 0);
     state.screenNumber = 2;
     if (geteuid() != 0) {  // root reads every file
-        EXPECT_EQ(errorOf(), 70);
+        EXPECT_EQ(errorOf(), error::permissionDenied);
     }
 }
 

@@ -131,7 +131,7 @@ TEST_F(StatusPanel, AScoreBeyondSixteenBitsIsAnOverflow) {
         updateStatus();
         FAIL() << "the score did not overflow";
     } catch (const GameError& e) {
-        EXPECT_EQ(e.number, 6);
+        EXPECT_EQ(e.number, error::overflow);
     }
 }
 
