@@ -8,24 +8,18 @@
 #include "device/console.h"
 #include "device/devices.h"
 #include "device/error.h"
-#include "game/failure.h"
 #include "game/state.h"
-#include "support.h"
+#include "game_fixture.h"
 
 namespace {
 
-class ErrorHandler : public ::testing::Test {
+class ErrorHandler : public GameFixture {
   protected:
-    ErrorHandler() {
-        installDevices(m);
-        resetState();
-        putInForce(FailureRule::gameErrorHandler);
+    void SetUp() override {
+        GameFixture::SetUp();
+        playHasBegun();
         state.screenNumber = 3;
     }
-    ~ErrorHandler() override { putInForce(FailureRule::fallbackHandler); }
-
-    WorkingDirectory dir;
-    ScriptedMachine m;
 };
 
 // The number in the number form, a blank line, the message and where the game
@@ -60,7 +54,7 @@ TEST_F(ErrorHandler, ReportsTheNumberAndTheMessage) {
 }
 
 TEST_F(ErrorHandler, NoFileForTheNextScreenCompletesTheGame) {
-    m.setBudget(10);
+    machine.setBudget(10);
     EXPECT_THROW(gameErrorHandler(error::fileNotFound),
                  ScriptExhausted);  // the ending waits for a key
     EXPECT_EQ(devices().text.rowText(20).substr(19, 15), "Congratulations");

@@ -16,9 +16,8 @@
 #include "device/console.h"
 #include "device/devices.h"
 #include "device/error.h"
-#include "game/failure.h"
 #include "game/state.h"
-#include "support.h"
+#include "game_fixture.h"
 
 namespace {
 
@@ -43,17 +42,13 @@ std::string textAndColours(const TextScreen& s) {
     return textSnapshot(s) + "-- colours\n" + colourSnapshot(s);
 }
 
-class Chart : public ::testing::Test {
+// The chart as the endings meet it, with the game's handler in force.
+class Chart : public GameFixture {
   protected:
-    Chart() {
-        installDevices(m);
-        resetState();
-        putInForce(FailureRule::gameErrorHandler);
+    void SetUp() override {
+        GameFixture::SetUp();
+        playHasBegun();
     }
-    ~Chart() override { putInForce(FailureRule::fallbackHandler); }
-
-    WorkingDirectory dir;
-    ScriptedMachine m;
 };
 
 // The rank rule, the shift of rows, the name question and what is stored.
@@ -105,10 +100,10 @@ TEST_F(Chart, EnterHighScore) {
         dir.write("highscr.dat", old);
         setTable(c.before);
         state.totalScore = c.total;
-        if (c.typed) m.type(c.typed);
-        m.type(" ");  // the key the chart waits for
+        if (c.typed) machine.type(c.typed);
+        machine.type(" ");  // the key the chart waits for
         enterHighScore();
-        EXPECT_FALSE(m.keysLeft());
+        EXPECT_FALSE(machine.keysLeft());
         EXPECT_EQ(table(), c.after);
         EXPECT_EQ(dir.read("highscr.dat"), c.file ? c.file : old);
     }
@@ -119,9 +114,9 @@ TEST_F(Chart, EnterHighScore) {
 TEST_F(Chart, GoldenScreenInTheCallersColours) {
     color(14, 2);
     setTable({{"Nell Dustpan", 420}, {"Wilf", 275}, {"", 0}});
-    m.type(" ");
+    machine.type(" ");
     showHighScoreChart();
-    EXPECT_FALSE(m.keysLeft());
+    EXPECT_FALSE(machine.keysLeft());
     EXPECT_EQ(devices().text.cursorRow(), 12);
     EXPECT_EQ(devices().text.cursorCol(), 1);
     std::string seen = textAndColours(devices().text);
@@ -129,10 +124,10 @@ TEST_F(Chart, GoldenScreenInTheCallersColours) {
 }
 
 TEST_F(Chart, LeavingTheGraphicsDisplayDrawsItInGreyOnBlack) {
-    m.setWindowAvailable(true);
+    machine.setWindowAvailable(true);
     screenGraphics();
     color(12);
-    m.type(" ");
+    machine.type(" ");
     showHighScoreChart();
     EXPECT_FALSE(graphicsSelected());
     EXPECT_EQ(devices().text.cell(3, 40).fg, 7);
@@ -182,7 +177,7 @@ TEST_F(Chart, LoadingUnderBothRules) {
         if (c.file) dir.write("highscr.dat", c.file);
 
         // The first game: graphics were chosen, a failure falls back to text.
-        putInForce(FailureRule::fallbackHandler);
+        resetState();
         state.graphicsMode = true;
         setTable(before);
         loadHighScores();
@@ -190,8 +185,7 @@ TEST_F(Chart, LoadingUnderBothRules) {
         bool failed = !c.file || c.laterError != 0;
         EXPECT_EQ(state.graphicsMode, !failed);
 
-        // A later game.
-        putInForce(FailureRule::gameErrorHandler);
+        inALaterGame();
         state.graphicsMode = true;
         setTable(before);
         cls();
@@ -219,7 +213,7 @@ TEST_F(Chart, LoadingUnderBothRules) {
 TEST_F(Chart, AQuoteInANameRoundTripsAsAnApostrophe) {
     setTable({{"", 0}, {"", 0}, {"", 0}});
     state.totalScore = 80;
-    m.type("Bob \"the bin\" Smith\r ");
+    machine.type("Bob \"the bin\" Smith\r ");
     enterHighScore();
     EXPECT_EQ(state.highScores[0].name, "Bob 'the bin' Smith");
     EXPECT_EQ(devices().text.rowText(6).substr(44, 19), "Bob 'the bin' Smith");
@@ -292,7 +286,7 @@ TEST_F(Chart, AFailedSaveEndsTheGameWithItsMessage) {
     std::filesystem::create_symlink("/dev/full", "highscr.tmp");
     state.screenNumber = 2;
     state.totalScore = 50;
-    m.type("Dot\r ");
+    machine.type("Dot\r ");
     try {
         enterHighScore();
         ADD_FAILURE() << "the game went on";
@@ -308,7 +302,7 @@ TEST_F(Chart, AFailedSaveEndsTheGameWithItsMessage) {
 TEST_F(Chart, TheStartingChartLoads) {
     std::filesystem::copy_file(std::filesystem::path(GARVOLK_SOURCE_DIR) / "data" / "highscr.dat",
                                "highscr.dat");
-    putInForce(FailureRule::fallbackHandler);
+    resetState();  // the first game of a run
     state.graphicsMode = true;
     loadHighScores();
     EXPECT_TRUE(state.graphicsMode);

@@ -159,7 +159,9 @@ void runGames() {
             playGame();
         } catch (const NewGame&) {
             // Whatever screen was in play is abandoned: the next game starts
-            // from a clear screen with nothing carried over.
+            // from a clear screen with nothing carried over but the chart and
+            // the rule in force.
+            state.firstGame = false;
         }
     }
 }

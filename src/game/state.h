@@ -32,9 +32,17 @@ struct HighScoreEntry {
 };
 using HighScoreTable = std::array<HighScoreEntry, 3>;  // ranks 1..3 at 0..2
 
+// The failure rule in force: the start-up fallback until the first screen file
+// is opened, the game's error handler from then on, in later games too.
+enum class FailureRule { fallbackHandler, gameErrorHandler };
+
 // The one global state of the game. It lives for the whole run.
 struct GameState {
     bool graphicsMode = false;
+    FailureRule failureRule = FailureRule::fallbackHandler;
+    // Until a new game begins: a later game keeps the chart it has when the
+    // chart file has gone.
+    bool firstGame = true;
 
     ScreenHeader header;
     ScreenMap map;
