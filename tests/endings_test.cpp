@@ -12,6 +12,7 @@
 #include "game/loop.h"
 #include "game/state.h"
 #include "game_fixture.h"
+#include "golden.h"
 #include "screens/screen_parser.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST_F(Endings, TheChartAfterTheDogIsGreyOnBlack) {
     EXPECT_THROW(dogEnding(), ScriptExhausted);  // at the play-again question
     std::string seen =
         textSnapshot(devices().text) + "-- colours\n" + colourSnapshot(devices().text);
-    EXPECT_EQ(seen, goldenText("chart_after_dog.txt", seen));
+    EXPECT_TRUE(matchesGolden(goldenPath("chart_after_dog.txt"), seen));
     EXPECT_EQ(dir.read("highscr.dat"),
               "\"Nell Dustpan\",420\r\n\"Wilf Skipworth\",275\r\n\"Rex's Owner\",262\r\n");
 }
@@ -129,7 +130,7 @@ TEST_F(Endings, TheChartAfterCompletionWithALongName) {
     machine.setBudget(30);
     EXPECT_THROW(completionEnding(), ScriptExhausted);  // at the play-again question
     std::string seen = textAndColours(devices().text);
-    EXPECT_EQ(seen, goldenText("chart_after_completion.txt", seen));
+    EXPECT_TRUE(matchesGolden(goldenPath("chart_after_completion.txt"), seen));
 }
 
 // The four completion lines from row 20, the bonus shown before it is added,

@@ -14,7 +14,7 @@
 #include "device/picture.h"
 #include "display/playfield.h"
 #include "game/state.h"
-#include "support.h"
+#include "golden.h"
 #include "test_sprites.h"
 
 // The graphics playfield over the tests' own sprite sheet, with map glyphs
@@ -66,18 +66,6 @@ class GraphicsPlayfield : public ::testing::Test {
         int n = 0;
         for (auto c : p.colours) n += c == colour;
         return n;
-    }
-
-    // Compares the screen with a golden PNG, or writes it when updating.
-    static void expectGolden(const std::string& name) {
-        std::filesystem::path path = goldenPath(name);
-        if (updatingGoldens()) {
-            std::filesystem::create_directories(path.parent_path());
-            writePlanarPng(devices().planar, path.string());
-            return;
-        }
-        ASSERT_TRUE(std::filesystem::exists(path)) << name;
-        EXPECT_EQ(comparePictures(screen(), readPng(path.string())), "") << name;
     }
 
     void placePlayer(int viewRow, int col) {
@@ -132,19 +120,19 @@ TEST_F(GraphicsPlayfield, FullDrawAtViewTopsAndWithoutClearing) {
     drawPlayfieldGraphics();
     EXPECT_TRUE(graphicsSelected());
     placePlayer(8, 20);
-    expectGolden("graphics-playfield-top0.png");
+    EXPECT_TRUE(matchesGolden(goldenPath("graphics-playfield-top0.png"), screen()));
 
     devices().planar.setPixel(163, 100, 9);  // in the left margin
     devices().planar.setPixel(600, 400, 9);  // beside the playfield
     state.viewTop = 4;
     drawPlayfieldGraphics();
-    expectGolden("graphics-playfield-top4.png");
+    EXPECT_TRUE(matchesGolden(goldenPath("graphics-playfield-top4.png"), screen()));
     EXPECT_EQ(screen().at(163, 100), 9);
     EXPECT_EQ(screen().at(600, 400), 9);
 
     state.viewTop = 16;
     drawPlayfieldGraphics();
-    expectGolden("graphics-playfield-top16.png");
+    EXPECT_TRUE(matchesGolden(goldenPath("graphics-playfield-top16.png"), screen()));
 }
 
 // A step draws back the cell the player left and the player, carrying now, on
@@ -156,7 +144,7 @@ TEST_F(GraphicsPlayfield, StepRedrawsTheOldCellAndThePlayer) {
     state.binsCarried = 1;
     state.playerCol = 21;
     movePlayerMarkGraphics();
-    expectGolden("graphics-playfield-step.png");
+    EXPECT_TRUE(matchesGolden(goldenPath("graphics-playfield-step.png"), screen()));
 
     Picture p = screen();
     EXPECT_EQ(p.at(cellX(20), cellY(8)),
@@ -285,7 +273,7 @@ TEST_F(GraphicsPlayfield, ScrollKeepsThePlayerOnItsMapCell) {
     state.viewTop = 4;
     scrollViewDownGraphics(state.prevRow, state.prevCol, std::uint8_t(state.underGlyph[0]));
     placePlayer(8, 30);
-    expectGolden("graphics-playfield-scrolled-down.png");
+    EXPECT_TRUE(matchesGolden(goldenPath("graphics-playfield-scrolled-down.png"), screen()));
     EXPECT_EQ(countColour(screen(), 15), cellW * cellH);
     EXPECT_EQ(screen().at(cellX(30), cellY(8)), 15);
     EXPECT_EQ(state.underGlyph, state.map[12].substr(30, 1));
@@ -293,7 +281,7 @@ TEST_F(GraphicsPlayfield, ScrollKeepsThePlayerOnItsMapCell) {
     state.viewTop = 0;
     scrollViewUpGraphics(state.prevRow, state.prevCol, std::uint8_t(state.underGlyph[0]));
     placePlayer(12, 30);
-    expectGolden("graphics-playfield-scrolled-up.png");
+    EXPECT_TRUE(matchesGolden(goldenPath("graphics-playfield-scrolled-up.png"), screen()));
     EXPECT_EQ(countColour(screen(), 15), cellW * cellH);
     EXPECT_EQ(screen().at(cellX(30), cellY(12)), 15);
 }

@@ -18,6 +18,7 @@
 #include "device/error.h"
 #include "game/state.h"
 #include "game_fixture.h"
+#include "golden.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST_F(Chart, GoldenScreenInTheCallersColours) {
     EXPECT_EQ(devices().text.cursorRow(), 12);
     EXPECT_EQ(devices().text.cursorCol(), 1);
     std::string seen = textAndColours(devices().text);
-    EXPECT_EQ(seen, goldenText("chart_too_slow.txt", seen));
+    EXPECT_TRUE(matchesGolden(goldenPath("chart_too_slow.txt"), seen));
 }
 
 TEST_F(Chart, LeavingTheGraphicsDisplayDrawsItInGreyOnBlack) {

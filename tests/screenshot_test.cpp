@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <string>
 
-#include "device/backend/scripted/png.h"
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/console.h"
 #include "device/devices.h"
@@ -12,6 +11,7 @@
 #include "game/loop.h"
 #include "game/state.h"
 #include "game_fixture.h"
+#include "golden.h"
 
 // The pictures of the README: the first screen the game ships with, a few
 // steps into play, in each display, from the play folder the build assembles.
@@ -47,15 +47,9 @@ TEST_P(Screenshot, FirstShippedScreenAFewStepsIn) {
     EXPECT_FALSE(machine.keysLeft());
 
     Picture shown = graphics ? planarPicture(devices().planar) : textPicture(devices().text, true);
-    std::filesystem::path path = std::filesystem::path(GARVOLK_SOURCE_DIR) / "docs" /
-                                 (graphics ? "screenshot-graphics.png" : "screenshot-text.png");
-    if (updatingGoldens()) {
-        std::filesystem::create_directories(path.parent_path());
-        writePng(shown, path.string());
-        return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    EXPECT_EQ(comparePictures(shown, readPng(path.string())), "");
+    std::filesystem::path golden = std::filesystem::path(GARVOLK_SOURCE_DIR) / "docs" /
+                                   (graphics ? "screenshot-graphics.png" : "screenshot-text.png");
+    EXPECT_TRUE(matchesGolden(golden, shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDisplays, Screenshot, ::testing::Values(false, true),

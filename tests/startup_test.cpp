@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "device/backend/scripted/png.h"
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
 #include "game/failure.h"
 #include "game/state.h"
+#include "golden.h"
 #include "support.h"
 
 namespace {
@@ -48,8 +48,7 @@ TEST_F(StartUp, TextTitle) {
     devices().text.locate(3, 5);  // where the system left the cursor
     machine.type("n\r");
     showTitle();
-    EXPECT_EQ(textSnapshot(devices().text),
-              goldenText("startup_text.txt", textSnapshot(devices().text)));
+    EXPECT_TRUE(matchesGolden(goldenPath("startup_text.txt"), textSnapshot(devices().text)));
     EXPECT_EQ(row(10).substr(19, 19), "G  A  R  V  O  L  K");
     EXPECT_EQ(row(20).substr(9, 20), "PLEASE WAIT A MOMENT");
     // 100.25 + 3.0 rounds to 103: the wait lasts 2.75 s.
@@ -82,8 +81,7 @@ TEST_F(StartUp, WithoutAWindowTheGraphicsTitleFallsBackToRowTwentyTwo) {
     EXPECT_EQ(devices().text.cell(22, 30 + int(credit.size())).fg, 7);
     // The sprites are still loaded: a missing sheet is created empty.
     EXPECT_TRUE(std::filesystem::exists("sprite.grf"));
-    EXPECT_EQ(textSnapshot(devices().text),
-              goldenText("startup_no_window.txt", textSnapshot(devices().text)));
+    EXPECT_TRUE(matchesGolden(goldenPath("startup_no_window.txt"), textSnapshot(devices().text)));
 }
 
 TEST_F(StartUp, GraphicsTitle) {
@@ -97,9 +95,7 @@ TEST_F(StartUp, GraphicsTitle) {
     EXPECT_EQ(state.tileTable[224], 26);
     EXPECT_EQ(std::filesystem::file_size("sprite.grf"), 22568u);  // read, never written
     Picture title = planarPicture(devices().planar);
-    std::string golden = goldenPath("startup_graphics.png").string();
-    if (updatingGoldens()) writePng(title, golden);
-    EXPECT_EQ(comparePictures(title, readPng(golden)), "");
+    EXPECT_TRUE(matchesGolden(goldenPath("startup_graphics.png"), title));
     // The credit line in light red from column 30 of row 22, the wait in grey
     // from column 10 of row 29.
     auto lit = [&](int x0, int y0, int colour) {
