@@ -4,6 +4,7 @@
 
 #include "device/console.h"
 #include "device/error.h"
+#include "display/chosen_colour.h"
 #include "game/state.h"
 #include "scores/high_scores.h"
 #include "sound/tunes.h"
@@ -20,10 +21,7 @@ namespace {
 }  // namespace
 
 void dogEnding() {
-    if (state.graphicsMode)
-        color(4);
-    else
-        color(4, 0);
+    chosenColour(4, 0);
     locate(state.graphicsMode ? 27 : 18, 1);
     printLine("You have been savaged by a dog and must retire from your job!");
     color(7);
@@ -37,10 +35,7 @@ void dogEnding() {
 }
 
 void completionEnding() {
-    if (state.graphicsMode)
-        color(11);
-    else
-        color(27, 0);
+    chosenColour(11 + blinking, 0);
     locate(20, 1);
     tab(20);
     printLine("Congratulations, You have completed the game.                ");
@@ -53,10 +48,7 @@ void completionEnding() {
     lineEnd();
     tab(20);
     printLine("        Press any key to continue.                           ");
-    if (state.graphicsMode)
-        color(7);
-    else
-        color(7, 0);
+    chosenColour(7, 0);
     waitKey();
     state.totalScore += 100;
     enterHighScore();
