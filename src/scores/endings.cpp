@@ -9,17 +9,6 @@
 #include "scores/high_scores.h"
 #include "sound/tunes.h"
 
-namespace {
-
-// The screen goes back to the text display as the program ends.
-[[noreturn]] void endProgram() {
-    cls();
-    screenText();
-    throw ProgramEnd{0};
-}
-
-}  // namespace
-
 void dogEnding() {
     chosenColour(4, 0);
     locate(state.graphicsMode ? 27 : 18, 1);
@@ -29,9 +18,7 @@ void dogEnding() {
     siren();
     state.totalScore += state.screenScore;
     enterHighScore();
-    std::string answer = lineInput("Do you wish to play again?", false);
-    if (!answer.empty() && (answer[0] == 'y' || answer[0] == 'Y')) throw NewGame{};
-    endProgram();
+    playAgainOrEnd(false);
 }
 
 void completionEnding() {
@@ -52,7 +39,19 @@ void completionEnding() {
     waitKey();
     state.totalScore += 100;
     enterHighScore();
-    std::string answer = lineInput("Do you wish to play again? ", true);
+    playAgainOrEnd(true);
+}
+
+void playAgainOrEnd(bool mark) {
+    // With the mark the question keeps a blank before it.
+    std::string answer =
+        lineInput(mark ? "Do you wish to play again? " : "Do you wish to play again?", mark);
     if (!answer.empty() && (answer[0] == 'y' || answer[0] == 'Y')) throw NewGame{};
     endProgram();
+}
+
+void endProgram() {
+    cls();
+    screenText();
+    throw ProgramEnd{0};
 }
