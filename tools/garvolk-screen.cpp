@@ -15,13 +15,13 @@
 
 #include "device/error.h"
 #include "device/files.h"
+#include "game/moves.h"
 #include "screens/glyph_classes.h"
 #include "screens/screen_parser.h"
 
 namespace {
 
 constexpr int stepsPerSecond = 3;
-constexpr int loadLimit = 5;
 
 const char* const usageText =
     "usage: garvolk-screen check FILE...\n"
