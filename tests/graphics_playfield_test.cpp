@@ -14,6 +14,7 @@
 #include "device/picture.h"
 #include "display/playfield.h"
 #include "game/state.h"
+#include "game_fixture.h"
 #include "golden.h"
 #include "test_sprites.h"
 
@@ -40,12 +41,11 @@ void makeTestMap() {
     }
 }
 
-class GraphicsPlayfield : public ::testing::Test {
+class GraphicsPlayfield : public GameFixture {
   protected:
     void SetUp() override {
-        m.setWindowAvailable(true);
-        installDevices(m);
-        resetState();
+        GameFixture::SetUp();
+        machine.setWindowAvailable(true);
         state.graphicsMode = true;
         makeTestSheet();
         letterTiles();
@@ -73,8 +73,6 @@ class GraphicsPlayfield : public ::testing::Test {
         state.playerCol = col;
         drawPlayerGraphics();
     }
-
-    ScriptedMachine m;
 };
 
 // The bars for each viewTop: the sides always solid yellow; top and bottom
@@ -227,17 +225,17 @@ TEST_F(GraphicsPlayfield, ScrollMovesBandsInOrderAndDrawsOnlyTheNewRows) {
         for (int r = keptFirst; r < keptFirst + 12; ++r)
             state.map[std::size_t(newTop + r)][3] = 'q';
 
-        std::uint64_t stepsBefore = m.animationSteps();
+        std::uint64_t stepsBefore = machine.animationSteps();
         std::vector<Picture> steps;
-        m.onAnimationStep([&] { steps.push_back(screen()); });
+        machine.onAnimationStep([&] { steps.push_back(screen()); });
         state.viewTop = newTop;
         if (c.down)
             scrollViewDownGraphics(state.prevRow, state.prevCol, std::uint8_t(state.underGlyph[0]));
         else
             scrollViewUpGraphics(state.prevRow, state.prevCol, std::uint8_t(state.underGlyph[0]));
-        m.onAnimationStep(nullptr);
+        machine.onAnimationStep(nullptr);
         ASSERT_EQ(steps.size(), 16u);
-        EXPECT_EQ(m.animationSteps() - stepsBefore, 16u);
+        EXPECT_EQ(machine.animationSteps() - stepsBefore, 16u);
 
         // The first step: one band moved, the others still as they were.
         int firstTo = c.down ? 1 : 16;
@@ -293,7 +291,7 @@ TEST_F(GraphicsPlayfield, OnlyTheScrollIsAnimated) {
     placePlayer(5, 5);
     state.playerCol = 6;
     movePlayerMarkGraphics();
-    EXPECT_EQ(m.animationSteps(), 0u);
+    EXPECT_EQ(machine.animationSteps(), 0u);
 }
 
 }  // namespace

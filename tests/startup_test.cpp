@@ -8,19 +8,18 @@
 #include "device/devices.h"
 #include "game/failure.h"
 #include "game/state.h"
+#include "game_fixture.h"
 #include "golden.h"
-#include "support.h"
 
 namespace {
 
-struct StartUp : ::testing::Test {
-    WorkingDirectory dir;
-    ScriptedMachine machine{100.25};
-    StartUp() {
-        installDevices(machine);
-        resetState();
+class StartUp : public GameFixture {
+  protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        machine.setClock(100.25);
     }
-    std::string row(int r) { return devices().text.rowText(r); }
+    static std::string row(int r) { return devices().text.rowText(r); }
 };
 
 TEST_F(StartUp, TheAnswerChoosesTheDisplay) {
@@ -33,11 +32,9 @@ TEST_F(StartUp, TheAnswerChoosesTheDisplay) {
     for (const auto& c : cases) {
         WorkingDirectory own;
         own.write("garvolk", std::string("\xFD\x00\xA0\x00\x00\x00\x00", 7));  // no pixels
-        ScriptedMachine m;
-        m.setWindowAvailable(true);
-        installDevices(m);
-        resetState();
-        m.type(std::string(c.typed) + "\r");
+        restart();
+        machine.setWindowAvailable(true);
+        machine.type(std::string(c.typed) + "\r");
         showTitle();
         EXPECT_EQ(state.graphicsMode, c.graphics) << c.typed;
         EXPECT_EQ(devices().graphics, c.graphics) << c.typed;
@@ -108,7 +105,9 @@ TEST_F(StartUp, GraphicsTitle) {
     EXPECT_GT(lit(9 * 8, 28 * 16, 7), 40);
 }
 
-TEST(StartUpWait, RoundsTheClockPlusAMomentToAWholeSecond) {
+using StartUpWait = GameFixture;
+
+TEST_F(StartUpWait, RoundsTheClockPlusAMomentToAWholeSecond) {
     struct Case {
         double clock;
         const char* answer;
@@ -117,26 +116,22 @@ TEST(StartUpWait, RoundsTheClockPlusAMomentToAWholeSecond) {
     const Case cases[] = {
         {100.25, "y", 101}, {100.75, "y", 102}, {100.50, "n", 104}, {101.50, "n", 104}};
     for (const auto& c : cases) {
-        WorkingDirectory dir;
-        ScriptedMachine m(c.clock);
-        m.setWindowAvailable(true);
-        installDevices(m);
-        resetState();
-        m.type(std::string(c.answer) + "\r");
+        WorkingDirectory own;
+        restart();
+        machine.setClock(c.clock);
+        machine.setWindowAvailable(true);
+        machine.type(std::string(c.answer) + "\r");
         showTitle();
-        EXPECT_GE(m.clock(), c.until) << c.clock;
-        EXPECT_LT(m.clock(), c.until + 0.02) << c.clock;
+        EXPECT_GE(machine.clock(), c.until) << c.clock;
+        EXPECT_LT(machine.clock(), c.until + 0.02) << c.clock;
     }
 }
 
-TEST(StartUpWait, AWaitPastMidnightEnds) {
-    WorkingDirectory dir;
-    ScriptedMachine m(86399.0);
-    installDevices(m);
-    resetState();
-    m.type("n\r");
+TEST_F(StartUpWait, AWaitPastMidnightEnds) {
+    machine.setClock(86399.0);
+    machine.type("n\r");
     showTitle();
-    EXPECT_LT(m.clock(), 1.0);
+    EXPECT_LT(machine.clock(), 1.0);
 }
 
 }  // namespace
