@@ -5,6 +5,7 @@
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
 #include "device/error.h"
+#include "device/keys.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ TEST_F(Console, ARejectedEntryIsAskedAgain) {
 
 TEST_F(Console, EditingShowsOnTheScreenAndRefusedKeysRing) {
     const std::string bs(1, '\b');
-    machine.keys({"a", "b", "c", ScriptedMachine::left(), bs, ScriptedMachine::extended(59), "\r"});
+    machine.keys(
+        {"a", "b", "c", ScriptedMachine::left(), bs, ScriptedMachine::extended(scanF1), "\r"});
     EXPECT_EQ(lineInput("", false), "ac");
     EXPECT_EQ(row(1, 1, 4), "ac  ");
     ASSERT_EQ(devices().speaker.log().size(), 1u);  // F1 was refused

@@ -16,9 +16,9 @@
 #include "device/console.h"
 #include "device/devices.h"
 #include "device/error.h"
-#include "game/failure.h"
 #include "game/state.h"
-#include "support.h"
+#include "game_fixture.h"
+#include "golden.h"
 
 namespace {
 
@@ -43,17 +43,13 @@ std::string textAndColours(const TextScreen& s) {
     return textSnapshot(s) + "-- colours\n" + colourSnapshot(s);
 }
 
-class Chart : public ::testing::Test {
+// The chart as the endings meet it, with the game's handler in force.
+class Chart : public GameFixture {
   protected:
-    Chart() {
-        installDevices(m);
-        resetState();
-        putInForce(FailureRule::gameErrorHandler);
+    void SetUp() override {
+        GameFixture::SetUp();
+        playHasBegun();
     }
-    ~Chart() override { putInForce(FailureRule::fallbackHandler); }
-
-    WorkingDirectory dir;
-    ScriptedMachine m;
 };
 
 // The rank rule, the shift of rows, the name question and what is stored.
@@ -105,10 +101,10 @@ TEST_F(Chart, EnterHighScore) {
         dir.write("highscr.dat", old);
         setTable(c.before);
         state.totalScore = c.total;
-        if (c.typed) m.type(c.typed);
-        m.type(" ");  // the key the chart waits for
+        if (c.typed) machine.type(c.typed);
+        machine.type(" ");  // the key the chart waits for
         enterHighScore();
-        EXPECT_FALSE(m.keysLeft());
+        EXPECT_FALSE(machine.keysLeft());
         EXPECT_EQ(table(), c.after);
         EXPECT_EQ(dir.read("highscr.dat"), c.file ? c.file : old);
     }
@@ -119,20 +115,20 @@ TEST_F(Chart, EnterHighScore) {
 TEST_F(Chart, GoldenScreenInTheCallersColours) {
     color(14, 2);
     setTable({{"Nell Dustpan", 420}, {"Wilf", 275}, {"", 0}});
-    m.type(" ");
+    machine.type(" ");
     showHighScoreChart();
-    EXPECT_FALSE(m.keysLeft());
+    EXPECT_FALSE(machine.keysLeft());
     EXPECT_EQ(devices().text.cursorRow(), 12);
     EXPECT_EQ(devices().text.cursorCol(), 1);
     std::string seen = textAndColours(devices().text);
-    EXPECT_EQ(seen, goldenText("chart_too_slow.txt", seen));
+    EXPECT_TRUE(matchesGolden(goldenPath("chart_too_slow.txt"), seen));
 }
 
 TEST_F(Chart, LeavingTheGraphicsDisplayDrawsItInGreyOnBlack) {
-    m.setWindowAvailable(true);
+    machine.setWindowAvailable(true);
     screenGraphics();
     color(12);
-    m.type(" ");
+    machine.type(" ");
     showHighScoreChart();
     EXPECT_FALSE(graphicsSelected());
     EXPECT_EQ(devices().text.cell(3, 40).fg, 7);
@@ -158,15 +154,15 @@ TEST_F(Chart, LoadingUnderBothRules) {
         {"a file ending after rank 2",
          "\"Ann\",300\r\n\"Bea\",200\r\n",
          {{"Ann", 300}, {"Bea", 200}, {"keep3", 3}},
-         62},
+         error::inputPastEnd},
         {"a score outside 16 bits",
          "\"Ann\",300\r\n\"Bea\",40000\r\n\"Cy\",100\r\n",
          {{"Ann", 300}, {"Bea", 2}, {"Cy", 100}},
-         6},
+         error::overflow},
         {"an exponent beyond any number",
          "\"Ann\",1E999\r\n\"Bea\",5E-999\r\n\"Cy\",1\r\n",
          {{"Ann", 1}, {"Bea", 0}, {"Cy", 1}},
-         6},
+         error::overflow},
         {"quoted names with commas, blanks before items, a bare name",
          "  \"Smith, Jo\",  120\r\n\"a,b,c\",7\r\nPlain Pat  ,3\r\n",
          {{"Smith, Jo", 120}, {"a,b,c", 7}, {"Plain Pat", 3}},
@@ -174,7 +170,7 @@ TEST_F(Chart, LoadingUnderBothRules) {
         {"a fraction rounds to even, a byte 26 ends the file",
          "\"Ann\",2.5\r\n\"Bea\",3.5\r\n\x1a\"Cy\",100\r\n",
          {{"Ann", 2}, {"Bea", 4}, {"keep3", 3}},
-         62},
+         error::inputPastEnd},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,7 +178,7 @@ TEST_F(Chart, LoadingUnderBothRules) {
         if (c.file) dir.write("highscr.dat", c.file);
 
         // The first game: graphics were chosen, a failure falls back to text.
-        putInForce(FailureRule::fallbackHandler);
+        resetState();
         state.graphicsMode = true;
         setTable(before);
         loadHighScores();
@@ -190,8 +186,7 @@ TEST_F(Chart, LoadingUnderBothRules) {
         bool failed = !c.file || c.laterError != 0;
         EXPECT_EQ(state.graphicsMode, !failed);
 
-        // A later game.
-        putInForce(FailureRule::gameErrorHandler);
+        inALaterGame();
         state.graphicsMode = true;
         setTable(before);
         cls();
@@ -219,7 +214,7 @@ TEST_F(Chart, LoadingUnderBothRules) {
 TEST_F(Chart, AQuoteInANameRoundTripsAsAnApostrophe) {
     setTable({{"", 0}, {"", 0}, {"", 0}});
     state.totalScore = 80;
-    m.type("Bob \"the bin\" Smith\r ");
+    machine.type("Bob \"the bin\" Smith\r ");
     enterHighScore();
     EXPECT_EQ(state.highScores[0].name, "Bob 'the bin' Smith");
     EXPECT_EQ(devices().text.rowText(6).substr(44, 19), "Bob 'the bin' Smith");
@@ -261,10 +256,10 @@ TEST_F(Chart, AFailedSaveKeepsTheOldChart) {
         int number;
     } cases[] = {
         {"the disk is full", [] { std::filesystem::create_symlink("/dev/full", "highscr.tmp"); }, 0,
-         61},
-        {"the new chart stops half-way", [] {}, 20, 61},
+         error::diskFull},
+        {"the new chart stops half-way", [] {}, 20, error::diskFull},
         {"the new chart's name is taken by a folder",
-         [] { std::filesystem::create_directory("highscr.tmp"); }, 0, 75},
+         [] { std::filesystem::create_directory("highscr.tmp"); }, 0, error::pathFileAccessError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,7 +287,7 @@ TEST_F(Chart, AFailedSaveEndsTheGameWithItsMessage) {
     std::filesystem::create_symlink("/dev/full", "highscr.tmp");
     state.screenNumber = 2;
     state.totalScore = 50;
-    m.type("Dot\r ");
+    machine.type("Dot\r ");
     try {
         enterHighScore();
         ADD_FAILURE() << "the game went on";
@@ -308,7 +303,7 @@ TEST_F(Chart, AFailedSaveEndsTheGameWithItsMessage) {
 TEST_F(Chart, TheStartingChartLoads) {
     std::filesystem::copy_file(std::filesystem::path(GARVOLK_SOURCE_DIR) / "data" / "highscr.dat",
                                "highscr.dat");
-    putInForce(FailureRule::fallbackHandler);
+    resetState();  // the first game of a run
     state.graphicsMode = true;
     loadHighScores();
     EXPECT_TRUE(state.graphicsMode);

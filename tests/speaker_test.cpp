@@ -43,7 +43,7 @@ TEST(Speaker, ToneOutsideItsRangeIsError5) {
             s.tone(hz, ticks);
             ADD_FAILURE() << "accepted " << ticks;
         } catch (const GameError& e) {
-            EXPECT_EQ(e.number, 5);
+            EXPECT_EQ(e.number, error::illegalFunctionCall);
         }
     }
     s.tone(37, 1);

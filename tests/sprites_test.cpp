@@ -11,9 +11,8 @@
 
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
-#include "game/failure.h"
 #include "game/state.h"
-#include "support.h"
+#include "game_fixture.h"
 
 namespace {
 
@@ -26,16 +25,13 @@ std::string patterned(std::size_t size) {
     return bytes;
 }
 
-class SpriteLoading : public ::testing::Test {
+// Loading at start-up, under the start-up fallback.
+class SpriteLoading : public GameFixture {
   protected:
     void SetUp() override {
-        installDevices(machine);
-        resetState();
-        putInForce(FailureRule::fallbackHandler);
+        GameFixture::SetUp();
         state.spriteSheet.fill(0xAA);
     }
-    ScriptedMachine machine;
-    WorkingDirectory dir;
 };
 
 TEST_F(SpriteLoading, ReadsWhatTheFileHoldsAndZerosTheRest) {

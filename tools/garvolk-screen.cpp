@@ -15,13 +15,13 @@
 
 #include "device/error.h"
 #include "device/files.h"
+#include "game/moves.h"
 #include "screens/glyph_classes.h"
 #include "screens/screen_parser.h"
 
 namespace {
 
 constexpr int stepsPerSecond = 3;
-constexpr int loadLimit = 5;
 
 const char* const usageText =
     "usage: garvolk-screen check FILE...\n"
@@ -298,7 +298,8 @@ int check(const std::vector<std::string>& names) {
         for (int row = 1; row <= mapRows; ++row)
             if (s.map[static_cast<std::size_t>(row)].size() == summedCols)
                 std::cout << name << ": warning: row " << row
-                          << " has 39 characters; it fails with error 5 when drawn\n";
+                          << " has 39 characters; it fails with error "
+                          << int(error::illegalFunctionCall) << " when drawn\n";
         Cell dump = dumpPoint(s);
         if (isDog(glyphAt(s.map, dump)))
             std::cout << name << ": warning: the dump point is on a dog\n";

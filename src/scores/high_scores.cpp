@@ -155,13 +155,12 @@ int writeAll(int fd, std::string_view bytes) {
 }  // namespace
 
 void loadHighScores() {
-    bool firstGame = ruleInForce() == FailureRule::fallbackHandler;
     std::optional<ChartReader> file;
     try {
         file.emplace(chartBytes());
     } catch (const GameError& error) {
         // Later games keep the chart they have when the file has gone.
-        if (!firstGame && error.number == error::fileNotFound) return;
+        if (!state.firstGame && error.number == error::fileNotFound) return;
         handleFailure(error);
     }
     // Under the start-up fallback every item is a step of its own: a failed read
