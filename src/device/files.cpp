@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "device/error.h"
 
@@ -42,13 +43,23 @@ int errnoToErrorNumber(int errnoValue) {
 
 namespace {
 
+[[noreturn]] void failWith(int errnoValue) {
+    throw GameError{errnoToErrorNumber(errnoValue)};
+}
+
+// open(2), carried on when a signal interrupts it; -1 and errno on failure.
+int openFile(const char* name, int flags, mode_t mode = 0) {
+    int fd;
+    do fd = ::open(name, flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 // Closes the file however the reading ends.
 class OpenFile {
   public:
-    explicit OpenFile(const std::string& name) {
-        do fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-        while (fd_ < 0 && errno == EINTR);
-        if (fd_ < 0) throw GameError{errnoToErrorNumber(errno)};
+    explicit OpenFile(const std::string& name) : fd_(openFile(name.c_str(), O_RDONLY)) {
+        if (fd_ < 0) failWith(errno);
     }
     ~OpenFile() { ::close(fd_); }
     OpenFile(const OpenFile&) = delete;
@@ -57,8 +68,21 @@ class OpenFile {
     int fd() const { return fd_; }
 
   private:
-    int fd_ = -1;
+    int fd_;
 };
+
+// 0 when every byte is written, otherwise the errno of the failed write.
+int writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.remove_prefix(std::size_t(put));
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -70,9 +94,47 @@ std::string readWholeFile(const std::string& name) {
         ssize_t got = ::read(file.fd(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw GameError{errnoToErrorNumber(errno)};
+            failWith(errno);
         }
         if (got == 0) return content;
         content.append(buffer, static_cast<std::size_t>(got));
     }
+}
+
+RecordFile::RecordFile(const std::string& name) {
+    fd_ = openFile(name.c_str(), O_RDWR);
+    if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = openFile(name.c_str(), O_RDONLY);
+    if (fd_ < 0 && errno == ENOENT) fd_ = openFile(name.c_str(), O_RDWR | O_CREAT, 0666);
+    if (fd_ < 0) failWith(errno);
+}
+
+RecordFile::~RecordFile() {
+    ::close(fd_);
+}
+
+void RecordFile::read(std::size_t offset, std::uint8_t* record, std::size_t size) const {
+    std::memset(record, 0, size);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd_, record + got, size - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failWith(errno);
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+}
+
+void replaceFile(const std::string& name, const std::string& newName, std::string_view bytes) {
+    // A failed replacement leaves no half-written new file behind.
+    auto abandon = [&](int fd, int err) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(newName.c_str());
+        failWith(err);
+    };
+    int fd = openFile(newName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) abandon(-1, errno);
+    if (int err = writeAll(fd, bytes)) abandon(fd, err);
+    if (::fsync(fd) != 0) abandon(fd, errno);
+    if (::close(fd) != 0) abandon(-1, errno);
+    if (::rename(newName.c_str(), name.c_str()) != 0) abandon(-1, errno);
 }
