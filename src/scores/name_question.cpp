@@ -1,8 +1,34 @@
 #include "device/console.h"
-#include "game/failure.h"
+#include "device/error.h"
 #include "game/state.h"
 #include "scores/chart_format.h"
 #include "scores/high_scores.h"
+#include "screens/error_handler.h"
+
+namespace {
+
+// A failed save is reported under the chart's own name by the game's handler.
+[[noreturn]] void saveFailed(const GameError& failure) {
+    fileErrorHandler(failure.number, chartFile);
+}
+
+// The program is ending while the chart is shown: the entry just typed is
+// saved on the way out. A failed save is still reported, and the program ends
+// as it was asked to.
+[[noreturn]] void saveOnTheWayOut(const ProgramEnd& ending) {
+    try {
+        saveHighScores();
+    } catch (const GameError& failure) {
+        try {
+            saveFailed(failure);
+        } catch (const ProgramEnd& report) {
+            throw ProgramEnd{ending.status, report.message};
+        }
+    }
+    throw ending;
+}
+
+}  // namespace
 
 void enterHighScore() {
     HighScoreTable& table = state.highScores;
@@ -15,6 +41,14 @@ void enterHighScore() {
     for (std::size_t row = 2; row > rank; --row) table[row] = table[row - 1];
     table[rank].score = state.totalScore;
     table[rank].name = storableName(lineInput("What is your name", true));
-    showHighScoreChart();
-    runStep(saveHighScores);
+    try {
+        showHighScoreChart();
+    } catch (const ProgramEnd& ending) {
+        saveOnTheWayOut(ending);
+    }
+    try {
+        saveHighScores();
+    } catch (const GameError& failure) {
+        saveFailed(failure);
+    }
 }
