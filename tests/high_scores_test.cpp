@@ -208,6 +208,8 @@ TEST_F(Chart, LoadingUnderBothRules) {
             ADD_FAILURE() << "the load went on";
         } catch (const ProgramEnd& end) {
             EXPECT_EQ(end.status, 1);
+            EXPECT_EQ(end.message, "error " + std::to_string(c.laterError) + ": " +
+                                       errorMessage(c.laterError) + " in highscr.dat");
         }
         std::string number = numberForm(c.laterError);
         EXPECT_EQ(devices().text.rowText(1).substr(0, number.size()), number);
@@ -438,6 +440,8 @@ class EndedWhenKeysRunOut : public ScriptedMachine {
 TEST_F(Chart, ANameTypedIsSavedWhenTheProgramEndsAtTheChart) {
     EndedWhenKeysRunOut ended;
     installDevices(ended);
+    // The ending signal stays pending while the entry is saved.
+    ReadCheck pending([] { throw ProgramEnd{128 + SIGTERM}; });
     struct Case {
         const char* what;
         bool folderInTheWay;

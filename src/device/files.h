@@ -98,12 +98,13 @@ class RecordFile {
 // permissions, written whole and renamed over the old one only once it is on
 // the disk, so a failure at any point leaves the old file as it was and no new
 // file behind. An old file that exists but cannot be read is never replaced:
-// what it holds was never seen, and would be lost.
+// what it holds was never seen, and would be lost. The read check below is
+// never called, so a program that is ending still saves on its way out.
 void replaceFile(const std::string& name, const std::string& newName, std::string_view bytes);
 
-// Called between the blocks of a long read, so a program asked to end (an
-// ending signal) ends there rather than after the whole file. The machine sets
-// it; it may throw. nullptr for none.
+// Called before each block a file stream reads, so a program asked to end (an
+// ending signal) ends in the middle of a long file rather than after it. The
+// machine sets it; it may throw. nullptr for none.
 void setReadCheck(void (*check)());
 
 // The error number of a failed file operation's errno.
