@@ -16,6 +16,8 @@
 #include "device/console.h"
 #include "device/devices.h"
 #include "device/error.h"
+#include "device/line_editor.h"
+#include "file_trials.h"
 #include "game/state.h"
 #include "game_fixture.h"
 #include "golden.h"
@@ -201,6 +203,8 @@ TEST_F(Chart, LoadingUnderBothRules) {
             ADD_FAILURE() << "the load went on";
         } catch (const ProgramEnd& end) {
             EXPECT_EQ(end.status, 1);
+            EXPECT_EQ(end.message, "error " + std::to_string(c.laterError) + ": " +
+                                       errorMessage(c.laterError) + " in highscr.dat");
         }
         std::string number = numberForm(c.laterError);
         EXPECT_EQ(devices().text.rowText(1).substr(0, number.size()), number);
@@ -255,8 +259,6 @@ TEST_F(Chart, AFailedSaveKeepsTheOldChart) {
         rlim_t writeLimit;  // bytes a file may grow to; 0 for no limit
         int number;
     } cases[] = {
-        {"the disk is full", [] { std::filesystem::create_symlink("/dev/full", "highscr.tmp"); }, 0,
-         error::diskFull},
         {"the new chart stops half-way", [] {}, 20, error::diskFull},
         {"the new chart's name is taken by a folder",
          [] { std::filesystem::create_directory("highscr.tmp"); }, 0, error::pathFileAccessError},
@@ -282,9 +284,10 @@ TEST_F(Chart, AFailedSaveKeepsTheOldChart) {
     }
 }
 
-// From an ending the failure goes to the game's handler, which reports it.
+// From an ending the failure goes to the game's handler, which reports it
+// under the chart's own name: the screen in play has nothing to do with it.
 TEST_F(Chart, AFailedSaveEndsTheGameWithItsMessage) {
-    std::filesystem::create_symlink("/dev/full", "highscr.tmp");
+    std::filesystem::create_directory("highscr.tmp");
     state.screenNumber = 2;
     state.totalScore = 50;
     machine.type("Dot\r ");
@@ -293,9 +296,176 @@ TEST_F(Chart, AFailedSaveEndsTheGameWithItsMessage) {
         ADD_FAILURE() << "the game went on";
     } catch (const ProgramEnd& end) {
         EXPECT_EQ(end.status, 1);
+        EXPECT_EQ(end.message, "error 75: Path/File access error in highscr.dat");
     }
-    EXPECT_EQ(devices().text.rowText(12).substr(0, 4), " 61 ");
-    EXPECT_EQ(devices().text.rowText(14).substr(0, 9), "Disk full");
+    EXPECT_EQ(devices().text.rowText(12).substr(0, 4), " 75 ");
+    EXPECT_EQ(devices().text.rowText(14).substr(0, 37), "Path/File access error in highscr.dat");
+}
+
+// The new chart is made afresh under its own name: a link left there, to a
+// file or to nowhere, is removed and never written through.
+TEST_F(Chart, TheNewChartIsNeverWrittenThroughALink) {
+    for (const char* target : {"victim", "nowhere"}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove("highscr.tmp");
+        std::filesystem::remove("highscr.dat");
+        std::filesystem::remove("victim");
+        dir.write("victim", "someone's file\n");
+        std::filesystem::create_symlink(target, "highscr.tmp");
+        setTable({{"Ann", 3}, {"Bea", 2}, {"Cy", 1}});
+        saveHighScores();
+        EXPECT_EQ(dir.read("victim"), "someone's file\n");
+        EXPECT_FALSE(std::filesystem::exists("nowhere"));
+        EXPECT_FALSE(std::filesystem::is_symlink("highscr.dat"));
+        EXPECT_EQ(dir.read("highscr.dat"), "\"Ann\",3\r\n\"Bea\",2\r\n\"Cy\",1\r\n");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("highscr.tmp")));
+    }
+}
+
+// Other players of a shared folder read the chart as well as they could
+// before; a first chart is made as the player's umask says.
+TEST_F(Chart, TheNewChartKeepsTheOldOnesPermissions) {
+    struct Case {
+        int oldMode;  // -1: no chart yet
+        mode_t umask;
+        int newMode;
+    } cases[] = {
+        {0644, 077, 0644}, {0600, 0, 0600}, {0664, 022, 0664}, {-1, 027, 0640}, {-1, 022, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.oldMode);
+        SCOPED_TRACE(c.umask);
+        std::filesystem::remove("highscr.dat");
+        if (c.oldMode >= 0) {
+            dir.write("highscr.dat", "old");
+            chmod("highscr.dat", mode_t(c.oldMode));
+        }
+        const mode_t previous = umask(c.umask);
+        saveHighScores();
+        umask(previous);
+        struct stat saved {};
+        ASSERT_EQ(stat("highscr.dat", &saved), 0);
+        EXPECT_EQ(int(saved.st_mode & 0777), c.newMode);
+    }
+}
+
+// A chart this player cannot read holds entries nobody has seen: the run that
+// meets it plays on, but its save fails and the file stays byte for byte.
+TEST_F(Chart, AChartThatCannotBeReadIsNeverReplaced) {
+    const std::string old = "\"Ann\",300\r\n\"Bea\",200\r\n\"Cy\",100\r\n";
+    dir.write("highscr.dat", old);
+    chmod("highscr.dat", 0);
+    {
+        AsOrdinaryPlayer player;
+        if (!player.able()) GTEST_SKIP() << "the superuser cannot give up reading every file here";
+        // The first game's load, under the start-up fallback.
+        putInForce(FailureRule::fallbackHandler);
+        state.graphicsMode = true;
+        loadHighScores();
+        EXPECT_FALSE(state.graphicsMode);
+        EXPECT_EQ(table(), (Table{{"", 0}, {"", 0}, {"", 0}}));
+
+        playHasBegun();
+        state.totalScore = 50;
+        machine.type("Dot\r ");
+        try {
+            enterHighScore();
+            ADD_FAILURE() << "the game went on";
+        } catch (const ProgramEnd& end) {
+            EXPECT_EQ(end.status, 1);
+            EXPECT_EQ(end.message, "error 70: Permission denied in highscr.dat");
+        }
+    }
+    EXPECT_EQ(dir.read("highscr.dat"), old);
+    EXPECT_FALSE(std::filesystem::exists("highscr.tmp"));
+}
+
+// Only a regular file is a chart. Anything else in its place is refused at once
+// when it is loaded, and left as it is when the chart is saved.
+TEST_F(Chart, AChartThatIsNotARegularFileIsRefusedAndKept) {
+    inALaterGame();
+    for (const char* what : {"a device", "a FIFO"}) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove("highscr.dat");
+        if (std::string(what) == "a FIFO")
+            ASSERT_EQ(mkfifo("highscr.dat", 0600), 0);
+        else
+            std::filesystem::create_symlink("/dev/null", "highscr.dat");
+        cls();
+        try {
+            loadHighScores();
+            ADD_FAILURE() << "the load went on";
+        } catch (const ProgramEnd& end) {
+            ASSERT_EQ(end.message, "error 75: Path/File access error in highscr.dat");
+        }
+        EXPECT_EQ(errorOf(saveHighScores), error::pathFileAccessError);
+        EXPECT_FALSE(std::filesystem::is_regular_file("highscr.dat"));
+    }
+}
+
+// However much the file holds, reading it costs a block of memory at a time: a
+// name keeps the characters a player could type, and the NULs of a huge empty
+// file are dropped as they come.
+TEST_F(Chart, AHugeChartIsReadInBoundedMemory) {
+    const std::string longName(std::size_t(4) << 20, 'n');
+    dir.write("highscr.dat", "\"" + longName + "\",5\r\n\"Bea\",4\r\n" + longName + ",3\r\n");
+    loadHighScores();
+    const std::string kept = longName.substr(0, LineEditor::maxLength);
+    EXPECT_EQ(table(), (Table{{kept, 5}, {"Bea", 4}, {kept, 3}}));
+
+    makeSparseFile("highscr.dat", std::uintmax_t(64) << 20);
+    putInForce(FailureRule::fallbackHandler);
+    setTable({{"keep", 1}, {"keep", 1}, {"keep", 1}});
+    const long before = peakMemoryKb();
+    loadHighScores();
+    EXPECT_LT(peakMemoryKb() - before, 16 * 1024);
+    EXPECT_EQ(table(), (Table{{"", 1}, {"keep", 1}, {"keep", 1}}));
+}
+
+// The machine of a player whose program is ended (a signal, a closed terminal)
+// once the keys typed run out.
+class EndedWhenKeysRunOut : public ScriptedMachine {
+  public:
+    std::string pollKey() override {
+        if (!keysLeft()) throw ProgramEnd{128 + SIGTERM};
+        return ScriptedMachine::pollKey();
+    }
+};
+
+// A name typed is kept even when the program is ended while the chart that
+// follows it waits for its key; the ending keeps its own status.
+TEST_F(Chart, ANameTypedIsSavedWhenTheProgramEndsAtTheChart) {
+    EndedWhenKeysRunOut ended;
+    installDevices(ended);
+    // The ending signal stays pending while the entry is saved.
+    ReadCheck pending([] { throw ProgramEnd{128 + SIGTERM}; });
+    struct Case {
+        const char* what;
+        bool folderInTheWay;
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"the save goes through", false, "\"Dot\",50\r\n\"\",0\r\n\"\",0\r\n", ""},
+        {"the save fails", true, "old", "error 75: Path/File access error in highscr.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("highscr.tmp");
+        dir.write("highscr.dat", "old");
+        if (c.folderInTheWay) std::filesystem::create_directory("highscr.tmp");
+        setTable({{"", 0}, {"", 0}, {"", 0}});
+        state.totalScore = 50;
+        ended.type("Dot\r");
+        try {
+            enterHighScore();
+            ADD_FAILURE() << "the program went on";
+        } catch (const ProgramEnd& end) {
+            EXPECT_EQ(end.status, 128 + SIGTERM);
+            EXPECT_EQ(end.message, c.message);
+        }
+        EXPECT_EQ(devices().text.rowText(3).substr(39, 16), "HIGH SCORE CHART");
+        EXPECT_EQ(dir.read("highscr.dat"), c.file);
+    }
 }
 
 // The chart shipped with the game loads cleanly in the first game, so the
