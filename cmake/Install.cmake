@@ -84,12 +84,15 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME garvolk)
 set(CPACK_PACKAGE_VENDOR "the Garvolk crew")
 set(CPACK_PACKAGE_CONTACT "the Garvolk crew <crew@garvolk.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "refuse collector's action puzzle game for the terminal")
-set(CPACK_PACKAGE_DESCRIPTION "You are the refuse collector: walk the town, pick up the \
-bins and liners and carry them to the dump point before the time runs out. Above five items \
-every step may spill one, and the dogs end the game. GARVOLK plays in a terminal (80x25 \
-colour text) or in a 640x480 sixteen-colour window, with speaker sound. garvolk-screen \
-checks, signs and solves the screens a player writes.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "refuse collector's action puzzle game, in a terminal or a window")
+# One line of the control file's description each.
+set(CPACK_PACKAGE_DESCRIPTION "You are the refuse collector: walk the town, pick up the bins and
+liners and carry them to the dump point before the time runs out. Above five
+items every step may spill one, and the dogs end the game.
+
+GARVOLK plays in a terminal (80x25 colour text) or in a 640x480 sixteen-colour
+window, with speaker sound. garvolk-screen checks, signs and solves the screens
+a player writes.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

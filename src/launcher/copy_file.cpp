@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -39,8 +40,14 @@ std::string readFileBytes(const std::filesystem::path& file) {
 }
 
 void writeReplacing(const std::filesystem::path& target, const std::string& bytes) {
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"));
-    std::vector<char> name(pattern.begin(), pattern.end());
+    // A hidden name of its own beside the target: .NAME.XXXXXX
+    const std::string folder = target.parent_path().string();
+    const std::string file = target.filename().string();
+    std::vector<char> name(folder.begin(), folder.end());
+    if (!folder.empty()) name.push_back('/');
+    name.push_back('.');
+    name.insert(name.end(), file.begin(), file.end());
+    for (char c : std::string_view(".XXXXXX")) name.push_back(c);
     name.push_back('\0');
     int fd = mkstemp(name.data());
     if (fd < 0) fail(target, "cannot be written", errno);
