@@ -131,7 +131,8 @@ TEST_F(StartUp, TheFallbackNoteSaysWhyTheWindowWasLeft) {
         {"no title picture", "y", true, false, true,
          inText + "the title picture \"garvolk\" could not be used (error 53: File not found)"},
         {"a sprite sheet that cannot be opened", "y", true, true, false,
-         inText + "the sprite sheet \"sprite.grf\" could not be used (error 75: Path/File access error)"},
+         inText + "the sprite sheet \"sprite.grf\" could not be used (error 75: Path/File access "
+                  "error)"},
     };
     for (const auto& c : cases) {
         WorkingDirectory own;

@@ -47,7 +47,8 @@ void titleWait(double seconds) {
 }
 
 void graphicsTitle() {
-    attempt("no window could be opened: no display to open it on, or the display refused it", false);
+    attempt("no window could be opened: no display to open it on, or the display refused it",
+            false);
     runStep([] { screenGraphics(); });
     attempt("the title picture \"garvolk\" could not be used", true);
     runStep([] { loadPicture("garvolk", titlePictureOffset); });

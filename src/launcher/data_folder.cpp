@@ -24,13 +24,14 @@ void copyInto(const fs::path& from, const fs::path& to) {
 
 std::vector<std::string> installedData(const fs::path& install) {
     if (!fs::is_regular_file(install / "screen1.asc"))
-        throw std::runtime_error("the game's data is missing: " +
-                                 (install / "screen1.asc").string() + " is not there");
+        throw std::runtime_error(
+            "the game's data is missing: " + (install / "screen1.asc").string() + " is not there");
     std::vector<std::string> names;
     std::error_code failed;
     for (const auto& entry : fs::directory_iterator(install, failed))
         if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
-    if (failed) throw std::runtime_error(install.string() + ": cannot be read: " + failed.message());
+    if (failed)
+        throw std::runtime_error(install.string() + ": cannot be read: " + failed.message());
     std::sort(names.begin(), names.end());
     return names;
 }

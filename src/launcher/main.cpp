@@ -68,8 +68,7 @@ struct Options {
 };
 
 [[noreturn]] void refuse(const std::string& why) {
-    std::fprintf(stderr, "garvolk: %s\nTry 'garvolk --help' for more information.\n",
-                 why.c_str());
+    std::fprintf(stderr, "garvolk: %s\nTry 'garvolk --help' for more information.\n", why.c_str());
     std::exit(cannotStart);
 }
 

@@ -63,7 +63,7 @@ diff -u "$work/expected" "$work/files" >"$work/files.diff" ||
 
 dpkg-deb -x "$deb" "$work/root"
 for page in "$work"/root/usr/share/man/man6/*.6.gz; do
-    warnings=$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1) || true
+    warnings=$(zcat "$page" | groff -man -t -Tutf8 -ww -z 2>&1) || true
     [[ -z $warnings ]] || fail "${page##*/} renders with warnings: $warnings"
 done
 grep -qx 'StartupWMClass=garvolk' "$work/root/usr/share/applications/garvolk.desktop" ||
