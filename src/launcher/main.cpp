@@ -46,13 +46,13 @@ const char* const helpText =
     "with Enter.\n"
     "\n"
     "Exit status:\n"
-    " 0    the player quit, or answered no to another game\n"
-    " 1    a fatal error, or a corrupt screen file\n"
-    " 2    the game could not start (no terminal and no display, a terminal\n"
-    "        smaller than 80x25, no folder to play in, a wrong option)\n"
+    " 0      the player quit, or answered no to another game\n"
+    " 1      a fatal error, or a corrupt screen file\n"
+    " 2      the game could not start (no terminal and no display, a terminal\n"
+    "          smaller than 80x25, no folder to play in, a wrong option)\n"
     " 128+N  ended by signal N\n"
     "\n"
-    "Full documentation: man garvolk; screens are written with garvolk-screen(6).\n";
+    "Full documentation: man 6 garvolk; writing screens: man 6 garvolk-screen\n";
 
 const char* const versionText =
     "garvolk " GARVOLK_VERSION

@@ -31,9 +31,10 @@ unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 # The installed game itself, reached through the launcher: with no terminal
 # and no display it cannot start, and says so last, after what the libraries
-# said while it tried.
+# said while it tried. (A sanitized build would count what SDL keeps to the
+# end as the game's leaks.)
 status=0
-"$garvolk" </dev/null >"$work/out" 2>"$work/err" || status=$?
+LSAN_OPTIONS=detect_leaks=0 "$garvolk" </dev/null >"$work/out" 2>"$work/err" || status=$?
 [[ $status == 2 ]] || fail "the installed game without terminal or display ended with $status"
 [[ $(tail -1 "$work/err") == "garvolk: no terminal and no display to play on" ]] ||
     fail "the installed game did not say why it cannot start: $(cat "$work/err")"
