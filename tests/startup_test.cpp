@@ -105,6 +105,45 @@ TEST_F(StartUp, GraphicsTitle) {
     EXPECT_GT(lit(9 * 8, 28 * 16, 7), 40);
 }
 
+// The note the program prints after the game names what made it leave the
+// window; a run that kept the window, or never asked for it, has none.
+TEST_F(StartUp, TheFallbackNoteSaysWhyTheWindowWasLeft) {
+    const std::filesystem::path play = std::filesystem::path(GARVOLK_BINARY_DIR) / "play";
+    struct Case {
+        const char* name;
+        const char* answer;
+        bool window, title, sprites;  // the sheet, or a folder in its place
+        std::string note;
+    };
+    const std::string inText = "played in the text display: ";
+    const Case cases[] = {
+        {"kept the window", "y", true, true, true, ""},
+        {"chose the terminal", "n", false, false, false, ""},
+        {"no window", "y", false, true, true,
+         inText + "no window could be opened: no display to open it on, or the display refused it"},
+        {"no title picture", "y", true, false, true,
+         inText + "the title picture \"garvolk\" could not be used (error 53: File not found)"},
+        {"a sprite sheet that cannot be opened", "y", true, true, false,
+         inText + "the sprite sheet \"sprite.grf\" could not be used (error 75: Path/File access "
+                  "error)"},
+    };
+    for (const auto& c : cases) {
+        WorkingDirectory own;
+        if (c.title) std::filesystem::copy_file(play / "garvolk", "garvolk");
+        if (c.sprites)
+            std::filesystem::copy_file(play / "sprite.grf", "sprite.grf");
+        else
+            std::filesystem::create_directory("sprite.grf");
+        ScriptedMachine m;
+        m.setWindowAvailable(c.window);
+        installDevices(m);
+        resetState();
+        m.type(std::string(c.answer) + "\r");
+        showTitle();
+        EXPECT_EQ(fallbackNote(), c.note) << c.name;
+    }
+}
+
 using StartUpWait = GameFixture;
 
 TEST_F(StartUpWait, RoundsTheClockPlusAMomentToAWholeSecond) {

@@ -27,7 +27,16 @@ const char* const usageText =
     "usage: garvolk-screen check FILE...\n"
     "       garvolk-screen sign FILE...\n"
     "       garvolk-screen solve FILE\n"
-    "       garvolk-screen COMMAND --help\n";
+    "       garvolk-screen COMMAND --help\n"
+    "       garvolk-screen --help | --version\n";
+
+const char* const versionText =
+    "garvolk-screen (garvolk) " GARVOLK_VERSION
+    "\n"
+    "Copyright (C) 2026 the Garvolk crew.\n"
+    "License GPLv2+: GNU GPL version 2 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 const char* const checkHelp =
     "garvolk-screen check FILE...\n"
@@ -418,6 +427,10 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << usageText << '\n' << checkHelp << '\n' << signHelp << '\n' << solveHelp;
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << versionText;
         return 0;
     }
     const char* help = command == "check"   ? checkHelp

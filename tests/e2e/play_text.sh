@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built game in a real 80x25 terminal: the text display chosen, the first
-# screen drawn with its frame and panel, a few steps, then Q.
+# screen drawn with its frame and panel, a few steps, then Q; nothing on
+# standard error after that normal end, whatever the sound system said.
 set -euo pipefail
 
 build=${GARVOLK_BUILD:?}
@@ -12,7 +13,7 @@ cd "$play"
 [ -f screen1.asc ] || { echo "no screen1.asc in the play folder"; exit 1; }
 
 tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
-    "./garvolk.bin; echo \$? > '$play/exit-status'"
+    "./garvolk.bin 2>'$play/stderr'; echo \$? > '$play/exit-status'"
 tmux -L "$sock" set-option -g remain-on-exit on >/dev/null
 
 pane() { tmux -L "$sock" capture-pane -p -t 0; }
@@ -93,4 +94,5 @@ for _ in $(seq 1 200); do [ -f exit-status ] && break; sleep 0.1; done
 [ -f exit-status ] || fail "Q did not end the game"
 [ "$(cat exit-status)" = 0 ] || fail "exit status $(cat exit-status)"
 ! pane | grep -qF "Binbags carried:" || fail "the game's screen stayed on the terminal"
+[ ! -s stderr ] || fail "a normal end wrote on standard error: $(cat stderr)"
 echo "ok"

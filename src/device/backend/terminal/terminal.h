@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "device/backend/terminal/held_messages.h"
 #include "device/backend/terminal/palette.h"
 #include "device/devices.h"
 #include "device/text_screen.h"
@@ -44,7 +43,6 @@ class Terminal {
     void drawCell(int row, int col, const Cell& cell);
     void showCursor(const Devices::Caret& cursor);
 
-    HeldMessages held_;  // first in, last out: it outlives curses
     screen* screen_ = nullptr;
     Palette palette_ = Palette::mono;
     std::vector<Cell> shown_;

@@ -268,6 +268,10 @@ class SdlWindow : public WindowPort {
     }
 
     bool create() {
+        // The class a desktop entry matches the window by, whatever the
+        // program file is called.
+        setenv("SDL_VIDEO_X11_WMCLASS", "garvolk", 1);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", "garvolk", 1);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
         if (!realDisplay()) return false;
