@@ -14,7 +14,7 @@ HeldMessages::HeldMessages() {
     }
 }
 
-HeldMessages::~HeldMessages() {
+void HeldMessages::release() {
     if (held_ == nullptr) return;
     std::fflush(stderr);
     dup2(saved_, STDERR_FILENO);
@@ -24,4 +24,5 @@ HeldMessages::~HeldMessages() {
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, held_)) > 0) std::fwrite(buffer, 1, n, stderr);
     std::fclose(held_);
+    held_ = nullptr;
 }

@@ -9,7 +9,9 @@
 class HeldMessages {
   public:
     HeldMessages();
-    ~HeldMessages();
+    ~HeldMessages() { release(); }
+    // Gives standard error back and writes out what was held; once only.
+    void release();
     HeldMessages(const HeldMessages&) = delete;
     HeldMessages& operator=(const HeldMessages&) = delete;
 
