@@ -218,6 +218,28 @@ ahead_in_tune() {
     check_end "$run" 143 "$dir"
 }
 
+# Ten thousand characters pasted at the name question: the entry keeps its
+# 255, the refused rest rings no queue of bells, so Enter is taken at once and
+# the chart holds the name cut to 255.
+paste_at_name() {
+    local run=paste dir=$work/paste
+    folder "$dir" empty
+    start "$run" "$dir" ""
+    reach "$run" name || return 0
+    tmux_ send-keys -t "$run" -l "$(printf '%*s' 10000 '' | tr ' ' x)"
+    tmux_ send-keys -t "$run" Enter
+    wait_shows "$run" "HIGH SCORE CHART" || return 0
+    tmux_ send-keys -t "$run" Space
+    wait_shows "$run" "Do you wish to play again?" || return 0
+    tmux_ send-keys -t "$run" n Enter
+    check_end "$run" 0 "$dir"
+    local name
+    name="Half Typed$(printf '%*s' 245 '' | tr ' ' x)"
+    head -c $((${#name} + 2)) "$dir/highscr.dat" | cmp -s - <(printf '"%s"' "$name") &&
+        tail -n +2 "$dir/highscr.dat" | cmp -s - <(printf '"Ann",30\r\n"Bob",20\r\n') ||
+        note "the chart holds: $(head -c 80 "$dir/highscr.dat" | od -c | head -n2)"
+}
+
 # A name typed and the chart shown, then the save fails: the numbered error,
 # status 1, the old chart byte for byte and no new one half-written.
 # The report is read from the file of standard error, or from the terminal
@@ -359,6 +381,7 @@ for signal in USR2:140 ALRM:142 VTALRM:154 PROF:155 XCPU:152 RTMIN:162; do
     side_by_side signal_case ask "${signal%%:*}" "${signal##*:}"
 done
 side_by_side ahead_after_q
+side_by_side paste_at_name
 side_by_side ahead_in_tune
 side_by_side save_past_limit
 if prepare_full_disk; then side_by_side save_on_full_disk; fi
