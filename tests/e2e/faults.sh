@@ -67,15 +67,20 @@ make_screen "$work/dog.asc" dog
 # A chart any completed game beats.
 printf '"Ann",30\r\n"Bob",20\r\n"Cy",10\r\n' >"$work/chart.dat"
 
-# The folder of a run: the shipped screens to walk in, or one screen of open
+# The folder of a run: the shipped screens to walk in; one screen of open
 # floor (cleared the moment it is drawn: the tune, then the completion
-# ending), or the dog's screen; the chart is kept aside to compare with.
+# ending); six of them, whose tunes follow one another for 20 s with no key
+# read, so a busy machine still finds the game in a tune; or the dog's screen.
 folder() {
-    local dir=$1 kind=$2
+    local dir=$1 kind=$2 n
     mkdir -p "$dir"
     case $kind in
     shipped) cp -r "$play/." "$dir/" ;;
     empty) cp "$work/empty.asc" "$dir/screen1.asc" && cp "$work/chart.dat" "$dir/highscr.dat" ;;
+    tunes)
+        for n in 1 2 3 4 5 6; do cp "$work/empty.asc" "$dir/screen$n.asc"; done
+        cp "$work/chart.dat" "$dir/highscr.dat"
+        ;;
     dog) cp "$work/dog.asc" "$dir/screen1.asc" && cp "$work/chart.dat" "$dir/highscr.dat" ;;
     esac
     chmod -R a+rX "$dir"
@@ -152,7 +157,7 @@ check_end() {
 
 # Brings the game of a run to a stage, ready for the signal; the folder kind
 # each stage plays in.
-declare -A kind_of=([ask]=shipped [walk]=shipped [name]=empty [tune]=empty [siren]=dog)
+declare -A kind_of=([ask]=shipped [walk]=shipped [name]=empty [tune]=tunes [siren]=dog)
 reach() {
     local run=$1 stage=$2
     wait_shows "$run" "Do you require VGA graphics mode ?" || return 1
@@ -171,8 +176,8 @@ reach() {
         wait_shows "$run" "What is your name? Half Typed" || return 1
         ;;
     tune)
-        # The screen holds nothing: from the moment it is drawn until the
-        # completion ending the tune plays.
+        # The screens hold nothing: from the moment the first is drawn until
+        # the completion ending one tune follows another.
         wait_shows "$run" "Binbags carried:" || return 1
         shows_not "$run" "Congratulations" || { note "the tune was over before the signal"; return 1; }
         ;;
@@ -209,7 +214,7 @@ ahead_after_q() {
 }
 ahead_in_tune() {
     local run=ahead-tune dir=$work/ahead-tune
-    folder "$dir" empty
+    folder "$dir" tunes
     start "$run" "$dir" ""
     reach "$run" tune || return 0
     tmux_ send-keys -t "$run" "echo LEAKED" Enter
