@@ -46,6 +46,16 @@ TEST_F(Console, EditingShowsOnTheScreenAndRefusedKeysRing) {
     EXPECT_FALSE(devices().caret.visible);
 }
 
+// A paste far past the 255 characters an entry holds: the refused keys ring
+// no queue of bells, so Enter is taken at once.
+TEST_F(Console, APastePastTheLimitRingsNoQueueOfBells) {
+    machine.type(std::string(10000, 'x') + "\r");
+    double began = machine.clock();
+    EXPECT_EQ(lineInput("", false).size(), 255u);
+    EXPECT_LT(machine.clock() - began, 1.0);
+    EXPECT_LE(devices().speaker.log().size(), 5u);
+}
+
 TEST_F(Console, ALongLineAtTheBottomScrollsWithTheScreen) {
     devices().text.locate(24, 1);
     machine.type(std::string(100, 'x') + "\r");

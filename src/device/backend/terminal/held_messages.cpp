@@ -2,6 +2,14 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
+HeldMessages* HeldMessages::holding_ = nullptr;
+
+void HeldMessages::releaseAtExit() {
+    if (holding_ != nullptr) holding_->release(true);
+}
+
 HeldMessages::HeldMessages() {
     held_ = std::tmpfile();
     if (held_ == nullptr) return;
@@ -12,7 +20,11 @@ HeldMessages::HeldMessages() {
         saved_ = -1;
         std::fclose(held_);
         held_ = nullptr;
+        return;
     }
+    static const bool hooked = std::atexit(releaseAtExit) == 0;
+    (void)hooked;
+    holding_ = this;
 }
 
 HeldMessages::~HeldMessages() {
@@ -21,6 +33,7 @@ HeldMessages::~HeldMessages() {
 
 void HeldMessages::release(bool failed) {
     if (held_ == nullptr) return;
+    holding_ = nullptr;
     std::fflush(stderr);
     dup2(saved_, STDERR_FILENO);
     close(saved_);

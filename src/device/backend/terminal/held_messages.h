@@ -21,6 +21,12 @@ class HeldMessages {
     void release(bool failed);
 
   private:
+    // A library that ends the program with exit(3) (Xlib when the window's
+    // display goes away) has failed: what was held, its own last words among
+    // it, is written out on the way.
+    static void releaseAtExit();
+    static HeldMessages* holding_;
+
     std::FILE* held_ = nullptr;
     int saved_ = -1;
 };

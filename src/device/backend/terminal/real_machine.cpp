@@ -35,7 +35,7 @@ RealMachine::RealMachine() {
     if (Terminal::available()) terminal_ = std::make_unique<Terminal>();
     window_ = makeWindow();
     if (!terminal_ && !(window_ && window_->open()))
-        throw CannotStart("no terminal and no display to play on");
+        throw CannotStart(Terminal::absence() + " and no display to play on");
     audio_ = makeAudio();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "device/backend/window/lost_display.h"
 #include "device/cp437.h"
 #include "device/devices.h"
 #include "device/keys.h"
@@ -275,6 +276,7 @@ class SdlWindow : public WindowPort {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
         if (!realDisplay()) return false;
+        endWhenDisplayLost();
         int scale = 1;
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
