@@ -454,7 +454,8 @@ def in_process(bench, folder):
         if b.get("run_type") != "iteration":
             continue
         unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
-        entry = runs.setdefault(b["run_name"], {"us": [], "bytes": []})
+        # The name as registered, without the settings Google Benchmark adds.
+        entry = runs.setdefault(b["run_name"].split("/")[0], {"us": [], "bytes": []})
         entry["us"].append(b["real_time"] * unit)
         if "bytes" in b:
             entry["bytes"].append(b["bytes"])
