@@ -30,7 +30,7 @@ test: build
 # terminal game: one table of figures against their targets. Not a test.
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target bench_programs
-	python3 bench/run.py $(BUILD)
+	python3 bench/run.py $(BUILD) --json $(BUILD)/bench.json
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: bootstrap

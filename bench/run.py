@@ -53,6 +53,12 @@ class BenchError(Exception):
     pass
 
 
+def say(what):
+    """Where the bench stands, on standard error, so the table stays alone on
+    standard output."""
+    print(f"bench: {what}", file=sys.stderr, flush=True)
+
+
 def median(xs):
     return statistics.median(xs) if xs else None
 
@@ -568,7 +574,8 @@ def main():
     parser.add_argument("--json", help="also write every sample here")
     args = parser.parse_args()
 
-    play = os.path.join(args.build, "play")
+    build = os.path.abspath(args.build)
+    play = os.path.join(build, "play")
     game_name = "garvolk.bin"
     if not os.access(os.path.join(play, game_name), os.X_OK):
         print(f"bench: no game at {play}/{game_name}; build it first", file=sys.stderr)
@@ -576,7 +583,7 @@ def main():
     peer = shutil.which("robotfindskitten") or (
         "/usr/games/robotfindskitten" if os.access("/usr/games/robotfindskitten", os.X_OK) else None
     )
-    bench = os.path.join(args.build, "bench", "garvolk_bench")
+    bench = os.path.join(build, "bench", "garvolk_bench")
 
     # The player's environment, less what would choose for the game: no
     # display for the terminal runs, no SDL settings anywhere.
@@ -601,6 +608,7 @@ def main():
         shutil.copytree(play, folder)
         game = os.path.join(folder, game_name)
 
+        say(f"timing {args.starts} starts of each game")
         for i in range(args.starts):
             figures["game"]["start"].append(start_time([game], folder, terminal_env, game_question, "the question"))
             if peer:
@@ -610,6 +618,7 @@ def main():
                     )
                 )
         for i in range(args.runs):
+            say(f"in a terminal, session {i + 1} of {args.runs}")
             try:
                 game_terminal_session(game, folder, terminal_env, figures["game"])
             except BenchError as e:
@@ -625,6 +634,7 @@ def main():
             window_env = dict(base, DISPLAY=display)
             window_env.pop("WAYLAND_DISPLAY", None)
             for i in range(args.runs):
+                say(f"in a window on Xvfb {display}, session {i + 1} of {args.runs}")
                 try:
                     game_window_session(game, folder, window_env, display, xvfb.pid, figures["game"])
                 except BenchError as e:
@@ -634,6 +644,7 @@ def main():
                 notes[key] = "no Xvfb"
 
         if os.access(bench, os.X_OK):
+            say("in-process benchmarks")
             try:
                 inproc = in_process(bench, folder)
             except BenchError as e:
