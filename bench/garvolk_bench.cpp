@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#include <string>
 #include <thread>
 
 #include "device/backend/scripted/scripted_machine.h"

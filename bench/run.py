@@ -486,6 +486,7 @@ ROWS_OF_TABLE = [
     ("latency p99", f"key into the pty -> first byte back, p99 of {STEPS}", "ms", 3.0, 2),
     ("latency max", f"key into the pty -> first byte back, max of {STEPS}", "ms", None, 2),
     ("start", "start -> the question in a terminal", "ms", 30.0, 1),
+    ("start without sound", "the same with SDL_AUDIODRIVER=dummy", "ms", None, 1),
     ("peak", "peak memory in a terminal (VmHWM)", "MB", 9.0, 1),
 ]
 
@@ -611,6 +612,10 @@ def main():
         say(f"timing {args.starts} starts of each game")
         for i in range(args.starts):
             figures["game"]["start"].append(start_time([game], folder, terminal_env, game_question, "the question"))
+            # What opening the sound card adds: its start with SDL's silent driver.
+            figures["game"]["start without sound"].append(
+                start_time([game], folder, dict(terminal_env, SDL_AUDIODRIVER="dummy"), game_question, "the question")
+            )
             if peer:
                 figures["peer"]["start"].append(
                     start_time(
