@@ -11,8 +11,8 @@ built beside the game, when the build found the library.
 
   run.py BUILD [--runs N] [--starts N] [--json FILE]
 
-Prints one table. Exits 1 when a figure misses its target, 2 when the game
-could not be measured at all.
+Prints one table. Exits 1 when a figure misses its target, 2 when a part of
+it could not be measured (the reason is on standard error).
 """
 
 import argparse
@@ -40,7 +40,10 @@ PEER_FIRST_SCREEN = "Press any key to start."
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 MB = 1_000_000
 
-# How long each quiet wait is watched, in seconds.
+# How long each quiet wait is watched, in seconds, and how long a program is
+# left to finish what it does on starting (the sound card may still be opening
+# while the question shows) before its wait at the question is watched.
+SETTLE = 1.0
 QUESTION_WATCH = 2.0
 PLAY_WATCH = 5.0
 WINDOW_WATCH = 5.0
@@ -291,7 +294,7 @@ def game_terminal_session(game, folder, env, figures):
     run = Run([game], folder, env)
     try:
         run.until(game_question, 10, "the question")
-        run.quiet(0.1, 5)
+        run.pump(SETTLE)
         cpu, _, _ = watch_cpu(run, QUESTION_WATCH)
         figures["question cpu"].append(cpu)
         run.send(b"n\r")
@@ -352,7 +355,7 @@ def peer_session(peer, env, figures):
     run = Run([peer], tempfile.gettempdir(), env)
     try:
         run.until(lambda s: s.contains(PEER_FIRST_SCREEN), 10, "its first screen")
-        run.quiet(0.1, 5)
+        run.pump(SETTLE)
         cpu, _, _ = watch_cpu(run, QUESTION_WATCH)
         figures["question cpu"].append(cpu)
         run.send(b" ")
