@@ -344,7 +344,8 @@ def peer_robot(screen):
 def peer_in_play(screen):
     # The field's frame is drawn and the cursor stands on the robot.
     row, col = screen.cursor()
-    return screen.text(3).startswith("lqqq") and screen.at(row, col) == "#"
+    # The corner comes as the line-drawing set's "l", or as its own picture.
+    return screen.text(3)[:4] in ("lqqq", "┌───") and screen.at(row, col) == "#"
 
 
 def peer_free(screen, row, col):
@@ -671,7 +672,8 @@ def main():
     version = package_version("robotfindskitten") if peer else ""
     print(
         f"GARVOLK{f' beside {peer_name} {version}' if peer else ''}: {args.runs} sessions each, "
-        f"{args.starts} starts each; figures are medians, (lowest-highest) over the sessions"
+        f"{args.starts} starts each, in a pseudo-terminal of {COLS}x{ROWS} as {terminal_env['TERM']}; "
+        "figures are medians, (lowest-highest) over the sessions"
     )
     print(
         f"machine: {before['cpus']} x {before['model']}, Linux {before['kernel']}, "
