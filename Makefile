@@ -31,6 +31,12 @@ play: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# What a waiting game costs, in a terminal and in a window, beside a peer
+# terminal game: one table of figures against their targets. Not a test.
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target bench_programs
+	python3 bench/run.py $(BUILD) --json $(BUILD)/bench.json
+
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: bootstrap
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DGARVOLK_SANITIZE=ON $(WERROR) $(CMAKE_FLAGS)
