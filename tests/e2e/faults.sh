@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built game in real terminals (tmux panes) ended by signals and faults:
 # INT, TERM, HUP, QUIT, USR1 and PIPE while walking, while a name is typed,
-# during the completion tune and during the siren, and the other signals that
+# at the chart that follows the name (which must keep it), during the
+# completion tune and during the siren, and the other signals that
 # would end it; keys typed ahead of the end; a save past the file-size limit,
 # onto a full disk and into a folder the player may not write; the window's X
 # server killed under it; a terminal that cannot place the cursor. After each
@@ -200,6 +201,23 @@ signal_case() {
     check_end "$run" "$want" "$dir" "$work/$run.chart"
 }
 
+# A name typed and the chart on screen when the signal comes: the program ends
+# all the same, and the chart holds the entry just typed.
+chart_case() {
+    local signal=$1 want=$2
+    local run=chart-$signal dir=$work/chart-$signal
+    folder "$dir" empty
+    start "$run" "$dir" ""
+    reach "$run" name || return 0
+    tmux_ send-keys -t "$run" Enter
+    wait_shows "$run" "HIGH SCORE CHART" || return 0
+    kill -s "$signal" "$(game_pid "$run")"
+    check_end "$run" "$want" "$dir"
+    head -c 12 "$dir/highscr.dat" | cmp -s - <(printf '"Half Typed"') &&
+        tail -n +2 "$dir/highscr.dat" | cmp -s - <(printf '"Ann",30\r\n"Bob",20\r\n') ||
+        note "the chart lacks the entry typed: $(od -c "$dir/highscr.dat" | head -n3)"
+}
+
 # --- Faults -------------------------------------------------------------------
 
 # Keys typed after the last one the game reads never reach the shell: after Q,
@@ -381,6 +399,9 @@ for signal in INT:130 TERM:143 HUP:129 QUIT:131 USR1:138 PIPE:141; do
     for stage in walk name tune siren; do
         side_by_side signal_case "$stage" "${signal%%:*}" "${signal##*:}"
     done
+done
+for signal in INT:130 TERM:143 HUP:129 USR1:138 PIPE:141; do
+    side_by_side chart_case "${signal%%:*}" "${signal##*:}"
 done
 for signal in USR2:140 ALRM:142 VTALRM:154 PROF:155 XCPU:152 RTMIN:162; do
     side_by_side signal_case ask "${signal%%:*}" "${signal##*:}"
