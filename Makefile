@@ -1,10 +1,15 @@
 # A thin front for CMake. `make play` and `make test` are the whole set-up.
 BUILD    ?= build
 ASAN     ?= build-asan
+PACKAGE  ?= build-deb
 JOBS     ?= $(shell nproc)
+PREFIX   ?= /usr/local
+DESTDIR  ?=
 CMAKE_FLAGS ?=
+# Our own builds treat warnings as errors; a plain CMake build does not.
+WERROR   := -DGARVOLK_WERROR=ON
 
-.PHONY: all bootstrap configure build play test test-asan bench format clean
+.PHONY: all bootstrap configure build play test test-asan install package bench format clean
 
 all: build
 
@@ -12,7 +17,7 @@ bootstrap:
 	@scripts/bootstrap
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) $(CMAKE_FLAGS)
 
 configure: bootstrap $(BUILD)/CMakeCache.txt
 
@@ -26,14 +31,34 @@ play: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# What a waiting game costs, in a terminal and in a window, beside a peer
+# terminal game: one table of figures against their targets. Not a test.
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target bench_programs
+	python3 bench/run.py $(BUILD) --json $(BUILD)/bench.json
+
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: bootstrap
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DGARVOLK_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DGARVOLK_SANITIZE=ON $(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
+
+# The game for players: `garvolk` in $(PREFIX)/bin, its data in
+# $(PREFIX)/share/garvolk, the game program in $(PREFIX)/lib/garvolk.
+install: build
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+
+# The Debian package, in Debian's games layout, built as a packager builds it
+# and then read back to check its files and control fields.
+package: bootstrap
+	cmake -S . -B $(PACKAGE) -DCMAKE_BUILD_TYPE=Release -DGARVOLK_LAYOUT=games \
+		-DBUILD_TESTING=OFF $(WERROR) $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE) -j $(JOBS)
+	cd $(PACKAGE) && cpack -G DEB
+	tests/install/package.sh $(PACKAGE)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(PACKAGE)

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "device/backend/terminal/held_messages.h"
 #include "device/backend/terminal/real_machine.h"
 #include "device/devices.h"
 #include "device/error.h"
@@ -10,8 +11,10 @@
 
 // Plays on the real machine and turns the end of the program into its exit
 // status. The machine gives the terminal back before any message is written,
-// so the message stays on the player's screen.
+// so the message stays on the player's screen. What the libraries said is
+// shown only after a failure; why the game left the window, always.
 int main() {
+    HeldMessages held;
     std::optional<RealMachine> machine;
     int status = 0;
     std::string message;
@@ -33,6 +36,8 @@ int main() {
         message = failure.what();
     }
     machine.reset();
+    held.release(status != 0);
+    if (!fallbackNote().empty()) std::fprintf(stderr, "garvolk: %s\n", fallbackNote().c_str());
     if (!message.empty()) std::fprintf(stderr, "garvolk: %s\n", message.c_str());
     return status;
 }

@@ -5,6 +5,7 @@
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
 #include "device/error.h"
+#include "device/keys.h"
 
 namespace {
 
@@ -37,11 +38,22 @@ TEST_F(Console, ARejectedEntryIsAskedAgain) {
 
 TEST_F(Console, EditingShowsOnTheScreenAndRefusedKeysRing) {
     const std::string bs(1, '\b');
-    machine.keys({"a", "b", "c", ScriptedMachine::left(), bs, ScriptedMachine::extended(59), "\r"});
+    machine.keys(
+        {"a", "b", "c", ScriptedMachine::left(), bs, ScriptedMachine::extended(scanF1), "\r"});
     EXPECT_EQ(lineInput("", false), "ac");
     EXPECT_EQ(row(1, 1, 4), "ac  ");
     ASSERT_EQ(devices().speaker.log().size(), 1u);  // F1 was refused
     EXPECT_FALSE(devices().caret.visible);
+}
+
+// A paste far past the 255 characters an entry holds: the refused keys ring
+// no queue of bells, so Enter is taken at once.
+TEST_F(Console, APastePastTheLimitRingsNoQueueOfBells) {
+    machine.type(std::string(10000, 'x') + "\r");
+    double began = machine.clock();
+    EXPECT_EQ(lineInput("", false).size(), 255u);
+    EXPECT_LT(machine.clock() - began, 1.0);
+    EXPECT_LE(devices().speaker.log().size(), 5u);
 }
 
 TEST_F(Console, ALongLineAtTheBottomScrollsWithTheScreen) {

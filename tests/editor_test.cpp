@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "device/backend/scripted/png.h"
 #include "device/font.h"
 #include "editor/brushes.h"
 #include "editor/play.h"
 #include "editor/replace_file.h"
 #include "editor/route.h"
+#include "golden.h"
 #include "screens/glyph_classes.h"
 #include "support.h"
 
@@ -593,14 +593,8 @@ TEST_F(EditorTest, ScreenshotOfTheFirstShippedScreen) {
     type(e, "B");
     EXPECT_NE(shown(e).find("steps,"), std::string::npos) << shown(e);
     Picture shot = gridPicture(e.render());
-    std::filesystem::path path =
-        std::filesystem::path(GARVOLK_SOURCE_DIR) / "docs" / "screenshot-editor.png";
-    if (updatingGoldens()) {
-        writePng(shot, path.string());
-        return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    EXPECT_EQ(comparePictures(shot, readPng(path.string())), "");
+    EXPECT_TRUE(matchesGolden(
+        std::filesystem::path(GARVOLK_SOURCE_DIR) / "docs" / "screenshot-editor.png", shot));
 }
 
 }  // namespace

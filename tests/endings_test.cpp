@@ -9,11 +9,11 @@
 #include "device/console.h"
 #include "device/devices.h"
 #include "device/error.h"
-#include "game/failure.h"
 #include "game/loop.h"
 #include "game/state.h"
+#include "game_fixture.h"
+#include "golden.h"
 #include "screens/screen_parser.h"
-#include "support.h"
 
 namespace {
 
@@ -27,14 +27,13 @@ std::string row(int r) {
     return devices().text.rowText(r);
 }
 
-class Endings : public ::testing::Test {
+// The endings come in play, with the game's handler in force.
+class Endings : public GameFixture {
   protected:
-    Endings() {
-        installDevices(m);
-        resetState();
-        putInForce(FailureRule::gameErrorHandler);
+    void SetUp() override {
+        GameFixture::SetUp();
+        playHasBegun();
     }
-    ~Endings() override { putInForce(FailureRule::fallbackHandler); }
 
     // The screen in play: every row of the scrolling area filled with its own
     // letter, in the status panel's colours.
@@ -45,17 +44,14 @@ class Endings : public ::testing::Test {
             print(std::string(80, char('a' + r - 1)));
         }
     }
-
-    WorkingDirectory dir;
-    ScriptedMachine m;
 };
 
 TEST_F(Endings, TheDogMessageAndTheNameQuestionOverThePlayfield) {
     screenInPlay();
     state.totalScore = 100;
     state.screenScore = 30;
-    m.type(" ");  // stops the siren
-    m.setBudget(30);
+    machine.type(" ");  // stops the siren
+    machine.setBudget(30);
     EXPECT_THROW(dogEnding(), ScriptExhausted);  // waiting for the name
     EXPECT_EQ(row(18), dogText + std::string(19, 'r'));
     EXPECT_EQ(devices().text.cell(18, 1).fg, 4);
@@ -67,12 +63,12 @@ TEST_F(Endings, TheDogMessageAndTheNameQuestionOverThePlayfield) {
 }
 
 TEST_F(Endings, TheDogMessageInTheGraphicsDisplayStandsOnRow27) {
-    m.setWindowAvailable(true);
+    machine.setWindowAvailable(true);
     screenGraphics();
     state.graphicsMode = true;
     state.screenScore = 10;
-    m.type(" ");
-    m.setBudget(30);
+    machine.type(" ");
+    machine.setBudget(30);
     EXPECT_THROW(dogEnding(), ScriptExhausted);  // waiting for the name
     EXPECT_EQ(devices().grid.rowText(27).substr(0, dogText.size()), dogText);
     EXPECT_EQ(devices().grid.cell(27, 1).fg, 4);
@@ -93,9 +89,8 @@ TEST_F(Endings, TheSirenStopsAtAKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScriptedMachine machine;
-        installDevices(machine);
-        resetState();
+        restart();
+        playHasBegun();
         machine.keyAt(machine.clock() + c.keyAfter, "k");
         machine.setBudget(60);
         EXPECT_THROW(dogEnding(), ScriptExhausted);  // at the chart, long after
@@ -115,12 +110,12 @@ TEST_F(Endings, TheChartAfterTheDogIsGreyOnBlack) {
     state.highScores = {{{"Nell Dustpan", 420}, {"Wilf Skipworth", 275}, {"Ada Binwell", 130}}};
     state.totalScore = 250;
     state.screenScore = 12;
-    m.type(" Rex's Owner\r ");  // the siren, the name, the chart
-    m.setBudget(30);
+    machine.type(" Rex's Owner\r ");  // the siren, the name, the chart
+    machine.setBudget(30);
     EXPECT_THROW(dogEnding(), ScriptExhausted);  // at the play-again question
     std::string seen =
         textSnapshot(devices().text) + "-- colours\n" + colourSnapshot(devices().text);
-    EXPECT_EQ(seen, goldenText("chart_after_dog.txt", seen));
+    EXPECT_TRUE(matchesGolden(goldenPath("chart_after_dog.txt"), seen));
     EXPECT_EQ(dir.read("highscr.dat"),
               "\"Nell Dustpan\",420\r\n\"Wilf Skipworth\",275\r\n\"Rex's Owner\",262\r\n");
 }
@@ -131,11 +126,11 @@ TEST_F(Endings, TheChartAfterCompletionWithALongName) {
     screenInPlay();
     state.highScores = {{{"Nell Dustpan", 420}, {"Wilf Skipworth", 275}, {"Ada Binwell", 130}}};
     state.totalScore = 900;
-    m.type(" Bartholomew Binsmith\r ");  // the key, the name, the chart
-    m.setBudget(30);
+    machine.type(" Bartholomew Binsmith\r ");  // the key, the name, the chart
+    machine.setBudget(30);
     EXPECT_THROW(completionEnding(), ScriptExhausted);  // at the play-again question
     std::string seen = textAndColours(devices().text);
-    EXPECT_EQ(seen, goldenText("chart_after_completion.txt", seen));
+    EXPECT_TRUE(matchesGolden(goldenPath("chart_after_completion.txt"), seen));
 }
 
 // The four completion lines from row 20, the bonus shown before it is added,
@@ -143,8 +138,8 @@ TEST_F(Endings, TheChartAfterCompletionWithALongName) {
 TEST_F(Endings, TheCompletionLines) {
     screenInPlay();
     state.totalScore = 150;
-    m.type(" ");
-    m.setBudget(30);
+    machine.type(" ");
+    machine.setBudget(30);
     EXPECT_THROW(completionEnding(), ScriptExhausted);  // waiting for the name
     EXPECT_EQ(row(1), std::string(80, 'a'));
     EXPECT_EQ(row(20), tabbed + congratulations);
@@ -163,8 +158,8 @@ TEST_F(Endings, TheCompletionLines) {
 TEST_F(Endings, AFourDigitFinalScoreScrollsTheScreen) {
     screenInPlay();
     state.totalScore = 1100;
-    m.type(" ");
-    m.setBudget(30);
+    machine.type(" ");
+    machine.setBudget(30);
     EXPECT_THROW(completionEnding(), ScriptExhausted);
     // The blanks go to row 23 and the last line to row 24, whose line end moves
     // the screen up one row.
@@ -179,12 +174,12 @@ TEST_F(Endings, AFourDigitFinalScoreScrollsTheScreen) {
 }
 
 TEST_F(Endings, AFourDigitFinalScoreInTheGraphicsDisplayDoesNotScroll) {
-    m.setWindowAvailable(true);
+    machine.setWindowAvailable(true);
     screenGraphics();
     state.graphicsMode = true;
     state.totalScore = 1100;
-    m.type(" ");
-    m.setBudget(30);
+    machine.type(" ");
+    machine.setBudget(30);
     EXPECT_THROW(completionEnding(), ScriptExhausted);
     TextScreen& grid = devices().grid;
     EXPECT_EQ(grid.rowText(20), tabbed + congratulations);
@@ -213,9 +208,8 @@ TEST_F(Endings, PlayAgain) {
     for (const Ending& ending : endings) {
         for (const Answer& answer : answers) {
             SCOPED_TRACE(std::string(ending.name) + " answered '" + answer.typed + "'");
-            ScriptedMachine machine;
-            installDevices(machine);
-            resetState();
+            restart();
+            playHasBegun();
             machine.setWindowAvailable(true);
             state.highScores = {{{"A", 9000}, {"B", 9000}, {"C", 9000}}};
             machine.type("  ");  // the ending's key, the chart's key
@@ -241,13 +235,13 @@ TEST_F(Endings, PlayAgain) {
 // 50 points (the tune takes less than the 10 seconds of a penalty), then the
 // completion ending adds 100. A yes starts a new game from screen 1 and a score
 // of 0, so it ends with the same score, which goes below the first game's.
-TEST_F(Endings, YesStartsANewGameFromScreenOne) {
+using Runs = GameFixture;
+TEST_F(Runs, YesStartsANewGameFromScreenOne) {
     std::string screen = std::to_string(1248 * (32 + checksumAddend)) + "\r\n1,0,100\r\n";
     for (int row = 1; row <= 32; ++row) screen += std::string(40, ' ') + "\r\n";
     dir.write("screen1.asc", screen);
-    putInForce(FailureRule::fallbackHandler);
-    m.type(" Al\r yes\r");  // the first game's key, name, chart key and answer
-    m.type(" Bo\r no\r");   // the second game's
+    machine.type(" Al\r yes\r");  // the first game's key, name, chart key and answer
+    machine.type(" Bo\r no\r");   // the second game's
     int status = -1;
     try {
         runGames();
@@ -255,7 +249,7 @@ TEST_F(Endings, YesStartsANewGameFromScreenOne) {
         status = end.status;
     }
     EXPECT_EQ(status, 0);
-    EXPECT_FALSE(m.keysLeft());
+    EXPECT_FALSE(machine.keysLeft());
     EXPECT_EQ(dir.read("highscr.dat"), "\"Al\",150\r\n\"Bo\",150\r\n\"\",0\r\n");
 }
 

@@ -8,24 +8,18 @@
 #include "device/console.h"
 #include "device/devices.h"
 #include "device/error.h"
-#include "game/failure.h"
 #include "game/state.h"
-#include "support.h"
+#include "game_fixture.h"
 
 namespace {
 
-class ErrorHandler : public ::testing::Test {
+class ErrorHandler : public GameFixture {
   protected:
-    ErrorHandler() {
-        installDevices(m);
-        resetState();
-        putInForce(FailureRule::gameErrorHandler);
+    void SetUp() override {
+        GameFixture::SetUp();
+        playHasBegun();
         state.screenNumber = 3;
     }
-    ~ErrorHandler() override { putInForce(FailureRule::fallbackHandler); }
-
-    WorkingDirectory dir;
-    ScriptedMachine m;
 };
 
 // The number in the number form, a blank line, the message and where the game
@@ -36,7 +30,7 @@ TEST_F(ErrorHandler, ReportsTheNumberAndTheMessage) {
         const char* shown;
         const char* message;
     } cases[] = {
-        {62, " 62 ", "Input past end of file in screen 3 (screen3.asc)"},
+        {error::inputPastEnd, " 62 ", "Input past end of file in screen 3 (screen3.asc)"},
         {99, " 99 ", "Unprintable error in screen 3 (screen3.asc)"},
     };
     for (const Case& c : cases) {
@@ -60,8 +54,9 @@ TEST_F(ErrorHandler, ReportsTheNumberAndTheMessage) {
 }
 
 TEST_F(ErrorHandler, NoFileForTheNextScreenCompletesTheGame) {
-    m.setBudget(10);
-    EXPECT_THROW(gameErrorHandler(53), ScriptExhausted);  // the ending waits for a key
+    machine.setBudget(10);
+    EXPECT_THROW(gameErrorHandler(error::fileNotFound),
+                 ScriptExhausted);  // the ending waits for a key
     EXPECT_EQ(devices().text.rowText(20).substr(19, 15), "Congratulations");
 }
 

@@ -7,13 +7,18 @@
 
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
+#include "game/failure.h"
 #include "game/state.h"
+#include "support.h"
 
-// A game on the scripted machine with a map of blank rows, the dump point and
-// the View placed by the test.
+// A game on the scripted machine, in a working folder of its own, from the
+// state of a new run (the start-up fallback in force) with a map of blank rows;
+// the test places the dump point and the View. Afterwards the state is that of
+// a new run again, so no rule, display or chart a test set reaches the next.
 class GameFixture : public ::testing::Test {
   protected:
     void SetUp() override { restart(); }
+    void TearDown() override { resetState(); }
 
     // A new machine and a fresh state, for a test that plays several runs.
     void restart() {
@@ -22,6 +27,14 @@ class GameFixture : public ::testing::Test {
         resetState();
         for (int r = 1; r <= 32; ++r) state.map[r] = std::string(40, ' ');
         state.screenNumber = 1;
+    }
+
+    // As once the first screen file is opened: the game's handler in force.
+    static void playHasBegun() { putInForce(FailureRule::gameErrorHandler); }
+    // As in any game after the first.
+    static void inALaterGame() {
+        playHasBegun();
+        state.firstGame = false;
     }
 
     // One glyph of the map, at map row 1..32 and column 0..39.
@@ -37,5 +50,6 @@ class GameFixture : public ::testing::Test {
         return devices().text.rowText(row).substr(from - 1, to - from + 1);
     }
 
+    WorkingDirectory dir;
     ScriptedMachine machine;
 };

@@ -12,11 +12,10 @@
 #include "device/error.h"
 #include "device/picture.h"
 #include "display/sprites.h"
-#include "game/failure.h"
 #include "game/loop.h"
 #include "game/state.h"
+#include "game_fixture.h"
 #include "screens/screen_parser.h"
-#include "support.h"
 #include "test_sprites.h"
 
 // Whole games in the graphics display on the scripted machine, with the sprite
@@ -55,15 +54,13 @@ std::string sheetBytes() {
     return std::string(state.spriteSheet.begin(), state.spriteSheet.end());
 }
 
-class GraphicsGame : public ::testing::Test {
+class GraphicsGame : public GameFixture {
   protected:
     void SetUp() override {
-        m.setWindowAvailable(true);
-        m.setBudget(2);
-        installDevices(m);
-        resetState();
+        GameFixture::SetUp();
+        machine.setWindowAvailable(true);
+        machine.setBudget(2);
     }
-    void TearDown() override { putInForce(FailureRule::fallbackHandler); }
 
     // Start-up's graphics path as far as the playfield needs it, then the game
     // until it ends or waits with no key left.
@@ -88,9 +85,6 @@ class GraphicsGame : public ::testing::Test {
     }();
 
     static std::string gridText() { return textSnapshot(devices().grid); }
-
-    WorkingDirectory dir;
-    ScriptedMachine m;
 };
 
 // With sprite.grf missing (created empty) or holding slot 1 alone, the game
@@ -126,12 +120,12 @@ TEST_F(GraphicsGame, MissingOrShortSpriteFileStopsAtTheFirstEmptySlot) {
 TEST_F(GraphicsGame, StepDownScrollsTheViewInSteps) {
     dir.write("sprite.grf", sheetBytes());
     dir.write("screen1.asc", screenFile(11, 7, {{2, 7, '#'}, {14, 7, '='}, {30, 39, char(153)}}));
-    m.keys({ScriptedMachine::down()});
+    machine.keys({ScriptedMachine::down()});
 
     EXPECT_EQ(play(), -1);
     EXPECT_EQ(int(state.viewTop), 4);
     EXPECT_EQ(int(state.playerRow), 8);
-    EXPECT_EQ(m.animationSteps(), 16u);
+    EXPECT_EQ(machine.animationSteps(), 16u);
     Picture p = planarPicture(devices().planar);
     EXPECT_EQ(p.at(cellX(7), cellY(8)), 15);              // the player, on map row 12
     EXPECT_EQ(p.at(cellX(7), cellY(10)), slotColour(2));  // "=" on map row 14

@@ -14,7 +14,8 @@
 #include "device/picture.h"
 #include "display/playfield.h"
 #include "game/state.h"
-#include "support.h"
+#include "game_fixture.h"
+#include "golden.h"
 #include "test_sprites.h"
 
 // The graphics playfield over the tests' own sprite sheet, with map glyphs
@@ -40,12 +41,11 @@ void makeTestMap() {
     }
 }
 
-class GraphicsPlayfield : public ::testing::Test {
+class GraphicsPlayfield : public GameFixture {
   protected:
     void SetUp() override {
-        m.setWindowAvailable(true);
-        installDevices(m);
-        resetState();
+        GameFixture::SetUp();
+        machine.setWindowAvailable(true);
         state.graphicsMode = true;
         makeTestSheet();
         letterTiles();
@@ -68,25 +68,11 @@ class GraphicsPlayfield : public ::testing::Test {
         return n;
     }
 
-    // Compares the screen with a golden PNG, or writes it when updating.
-    static void expectGolden(const std::string& name) {
-        std::filesystem::path path = goldenPath(name);
-        if (updatingGoldens()) {
-            std::filesystem::create_directories(path.parent_path());
-            writePlanarPng(devices().planar, path.string());
-            return;
-        }
-        ASSERT_TRUE(std::filesystem::exists(path)) << name;
-        EXPECT_EQ(comparePictures(screen(), readPng(path.string())), "") << name;
-    }
-
     void placePlayer(int viewRow, int col) {
         state.playerRow = viewRow;
         state.playerCol = col;
         drawPlayerGraphics();
     }
-
-    ScriptedMachine m;
 };
 
 // The bars for each viewTop: the sides always solid yellow; top and bottom
@@ -132,19 +118,19 @@ TEST_F(GraphicsPlayfield, FullDrawAtViewTopsAndWithoutClearing) {
     drawPlayfieldGraphics();
     EXPECT_TRUE(graphicsSelected());
     placePlayer(8, 20);
-    expectGolden("graphics-playfield-top0.png");
+    EXPECT_TRUE(matchesGolden(goldenPath("graphics-playfield-top0.png"), screen()));
 
     devices().planar.setPixel(163, 100, 9);  // in the left margin
     devices().planar.setPixel(600, 400, 9);  // beside the playfield
     state.viewTop = 4;
     drawPlayfieldGraphics();
-    expectGolden("graphics-playfield-top4.png");
+    EXPECT_TRUE(matchesGolden(goldenPath("graphics-playfield-top4.png"), screen()));
     EXPECT_EQ(screen().at(163, 100), 9);
     EXPECT_EQ(screen().at(600, 400), 9);
 
     state.viewTop = 16;
     drawPlayfieldGraphics();
-    expectGolden("graphics-playfield-top16.png");
+    EXPECT_TRUE(matchesGolden(goldenPath("graphics-playfield-top16.png"), screen()));
 }
 
 // A step draws back the cell the player left and the player, carrying now, on
@@ -156,7 +142,7 @@ TEST_F(GraphicsPlayfield, StepRedrawsTheOldCellAndThePlayer) {
     state.binsCarried = 1;
     state.playerCol = 21;
     movePlayerMarkGraphics();
-    expectGolden("graphics-playfield-step.png");
+    EXPECT_TRUE(matchesGolden(goldenPath("graphics-playfield-step.png"), screen()));
 
     Picture p = screen();
     EXPECT_EQ(p.at(cellX(20), cellY(8)),
@@ -209,7 +195,7 @@ TEST_F(GraphicsPlayfield, PictureThatCannotBePutIsError5) {
                 putSprite(c.x, c.y, 1);
                 ADD_FAILURE() << "put";
             } catch (const GameError& e) {
-                EXPECT_EQ(e.number, 5);
+                EXPECT_EQ(e.number, error::illegalFunctionCall);
             }
         }
     }
@@ -239,17 +225,17 @@ TEST_F(GraphicsPlayfield, ScrollMovesBandsInOrderAndDrawsOnlyTheNewRows) {
         for (int r = keptFirst; r < keptFirst + 12; ++r)
             state.map[std::size_t(newTop + r)][3] = 'q';
 
-        std::uint64_t stepsBefore = m.animationSteps();
+        std::uint64_t stepsBefore = machine.animationSteps();
         std::vector<Picture> steps;
-        m.onAnimationStep([&] { steps.push_back(screen()); });
+        machine.onAnimationStep([&] { steps.push_back(screen()); });
         state.viewTop = newTop;
         if (c.down)
             scrollViewDownGraphics(state.prevRow, state.prevCol, std::uint8_t(state.underGlyph[0]));
         else
             scrollViewUpGraphics(state.prevRow, state.prevCol, std::uint8_t(state.underGlyph[0]));
-        m.onAnimationStep(nullptr);
+        machine.onAnimationStep(nullptr);
         ASSERT_EQ(steps.size(), 16u);
-        EXPECT_EQ(m.animationSteps() - stepsBefore, 16u);
+        EXPECT_EQ(machine.animationSteps() - stepsBefore, 16u);
 
         // The first step: one band moved, the others still as they were.
         int firstTo = c.down ? 1 : 16;
@@ -285,7 +271,7 @@ TEST_F(GraphicsPlayfield, ScrollKeepsThePlayerOnItsMapCell) {
     state.viewTop = 4;
     scrollViewDownGraphics(state.prevRow, state.prevCol, std::uint8_t(state.underGlyph[0]));
     placePlayer(8, 30);
-    expectGolden("graphics-playfield-scrolled-down.png");
+    EXPECT_TRUE(matchesGolden(goldenPath("graphics-playfield-scrolled-down.png"), screen()));
     EXPECT_EQ(countColour(screen(), 15), cellW * cellH);
     EXPECT_EQ(screen().at(cellX(30), cellY(8)), 15);
     EXPECT_EQ(state.underGlyph, state.map[12].substr(30, 1));
@@ -293,7 +279,7 @@ TEST_F(GraphicsPlayfield, ScrollKeepsThePlayerOnItsMapCell) {
     state.viewTop = 0;
     scrollViewUpGraphics(state.prevRow, state.prevCol, std::uint8_t(state.underGlyph[0]));
     placePlayer(12, 30);
-    expectGolden("graphics-playfield-scrolled-up.png");
+    EXPECT_TRUE(matchesGolden(goldenPath("graphics-playfield-scrolled-up.png"), screen()));
     EXPECT_EQ(countColour(screen(), 15), cellW * cellH);
     EXPECT_EQ(screen().at(cellX(30), cellY(12)), 15);
 }
@@ -305,7 +291,7 @@ TEST_F(GraphicsPlayfield, OnlyTheScrollIsAnimated) {
     placePlayer(5, 5);
     state.playerCol = 6;
     movePlayerMarkGraphics();
-    EXPECT_EQ(m.animationSteps(), 0u);
+    EXPECT_EQ(machine.animationSteps(), 0u);
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ TEST(RawPicture, MissingOrShortFileIsAnError) {
     wd.write("short", picture(10, "123456789"));
     wd.write("header", std::string("\xFD\0\0", 3));
     wd.write("empty", picture(0, ""));
-    EXPECT_EQ(errorOf([] { readRawPicture("garvolk"); }), 53);
-    EXPECT_EQ(errorOf([] { readRawPicture("short"); }), 62);
-    EXPECT_EQ(errorOf([] { readRawPicture("header"); }), 62);
+    EXPECT_EQ(errorOf([] { readRawPicture("garvolk"); }), error::fileNotFound);
+    EXPECT_EQ(errorOf([] { readRawPicture("short"); }), error::inputPastEnd);
+    EXPECT_EQ(errorOf([] { readRawPicture("header"); }), error::inputPastEnd);
     EXPECT_EQ(readRawPicture("empty"), "");
 }
 

@@ -16,9 +16,11 @@
 #include "device/console.h"
 #include "device/devices.h"
 #include "device/error.h"
-#include "game/failure.h"
+#include "device/line_editor.h"
+#include "file_trials.h"
 #include "game/state.h"
-#include "support.h"
+#include "game_fixture.h"
+#include "golden.h"
 
 namespace {
 
@@ -43,17 +45,13 @@ std::string textAndColours(const TextScreen& s) {
     return textSnapshot(s) + "-- colours\n" + colourSnapshot(s);
 }
 
-class Chart : public ::testing::Test {
+// The chart as the endings meet it, with the game's handler in force.
+class Chart : public GameFixture {
   protected:
-    Chart() {
-        installDevices(m);
-        resetState();
-        putInForce(FailureRule::gameErrorHandler);
+    void SetUp() override {
+        GameFixture::SetUp();
+        playHasBegun();
     }
-    ~Chart() override { putInForce(FailureRule::fallbackHandler); }
-
-    WorkingDirectory dir;
-    ScriptedMachine m;
 };
 
 // The rank rule, the shift of rows, the name question and what is stored.
@@ -105,10 +103,10 @@ TEST_F(Chart, EnterHighScore) {
         dir.write("highscr.dat", old);
         setTable(c.before);
         state.totalScore = c.total;
-        if (c.typed) m.type(c.typed);
-        m.type(" ");  // the key the chart waits for
+        if (c.typed) machine.type(c.typed);
+        machine.type(" ");  // the key the chart waits for
         enterHighScore();
-        EXPECT_FALSE(m.keysLeft());
+        EXPECT_FALSE(machine.keysLeft());
         EXPECT_EQ(table(), c.after);
         EXPECT_EQ(dir.read("highscr.dat"), c.file ? c.file : old);
     }
@@ -119,20 +117,20 @@ TEST_F(Chart, EnterHighScore) {
 TEST_F(Chart, GoldenScreenInTheCallersColours) {
     color(14, 2);
     setTable({{"Nell Dustpan", 420}, {"Wilf", 275}, {"", 0}});
-    m.type(" ");
+    machine.type(" ");
     showHighScoreChart();
-    EXPECT_FALSE(m.keysLeft());
+    EXPECT_FALSE(machine.keysLeft());
     EXPECT_EQ(devices().text.cursorRow(), 12);
     EXPECT_EQ(devices().text.cursorCol(), 1);
     std::string seen = textAndColours(devices().text);
-    EXPECT_EQ(seen, goldenText("chart_too_slow.txt", seen));
+    EXPECT_TRUE(matchesGolden(goldenPath("chart_too_slow.txt"), seen));
 }
 
 TEST_F(Chart, LeavingTheGraphicsDisplayDrawsItInGreyOnBlack) {
-    m.setWindowAvailable(true);
+    machine.setWindowAvailable(true);
     screenGraphics();
     color(12);
-    m.type(" ");
+    machine.type(" ");
     showHighScoreChart();
     EXPECT_FALSE(graphicsSelected());
     EXPECT_EQ(devices().text.cell(3, 40).fg, 7);
@@ -158,15 +156,15 @@ TEST_F(Chart, LoadingUnderBothRules) {
         {"a file ending after rank 2",
          "\"Ann\",300\r\n\"Bea\",200\r\n",
          {{"Ann", 300}, {"Bea", 200}, {"keep3", 3}},
-         62},
+         error::inputPastEnd},
         {"a score outside 16 bits",
          "\"Ann\",300\r\n\"Bea\",40000\r\n\"Cy\",100\r\n",
          {{"Ann", 300}, {"Bea", 2}, {"Cy", 100}},
-         6},
+         error::overflow},
         {"an exponent beyond any number",
          "\"Ann\",1E999\r\n\"Bea\",5E-999\r\n\"Cy\",1\r\n",
          {{"Ann", 1}, {"Bea", 0}, {"Cy", 1}},
-         6},
+         error::overflow},
         {"quoted names with commas, blanks before items, a bare name",
          "  \"Smith, Jo\",  120\r\n\"a,b,c\",7\r\nPlain Pat  ,3\r\n",
          {{"Smith, Jo", 120}, {"a,b,c", 7}, {"Plain Pat", 3}},
@@ -174,7 +172,7 @@ TEST_F(Chart, LoadingUnderBothRules) {
         {"a fraction rounds to even, a byte 26 ends the file",
          "\"Ann\",2.5\r\n\"Bea\",3.5\r\n\x1a\"Cy\",100\r\n",
          {{"Ann", 2}, {"Bea", 4}, {"keep3", 3}},
-         62},
+         error::inputPastEnd},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,7 +180,7 @@ TEST_F(Chart, LoadingUnderBothRules) {
         if (c.file) dir.write("highscr.dat", c.file);
 
         // The first game: graphics were chosen, a failure falls back to text.
-        putInForce(FailureRule::fallbackHandler);
+        resetState();
         state.graphicsMode = true;
         setTable(before);
         loadHighScores();
@@ -190,8 +188,7 @@ TEST_F(Chart, LoadingUnderBothRules) {
         bool failed = !c.file || c.laterError != 0;
         EXPECT_EQ(state.graphicsMode, !failed);
 
-        // A later game.
-        putInForce(FailureRule::gameErrorHandler);
+        inALaterGame();
         state.graphicsMode = true;
         setTable(before);
         cls();
@@ -206,6 +203,8 @@ TEST_F(Chart, LoadingUnderBothRules) {
             ADD_FAILURE() << "the load went on";
         } catch (const ProgramEnd& end) {
             EXPECT_EQ(end.status, 1);
+            EXPECT_EQ(end.message, "error " + std::to_string(c.laterError) + ": " +
+                                       errorMessage(c.laterError) + " in highscr.dat");
         }
         std::string number = numberForm(c.laterError);
         EXPECT_EQ(devices().text.rowText(1).substr(0, number.size()), number);
@@ -219,7 +218,7 @@ TEST_F(Chart, LoadingUnderBothRules) {
 TEST_F(Chart, AQuoteInANameRoundTripsAsAnApostrophe) {
     setTable({{"", 0}, {"", 0}, {"", 0}});
     state.totalScore = 80;
-    m.type("Bob \"the bin\" Smith\r ");
+    machine.type("Bob \"the bin\" Smith\r ");
     enterHighScore();
     EXPECT_EQ(state.highScores[0].name, "Bob 'the bin' Smith");
     EXPECT_EQ(devices().text.rowText(6).substr(44, 19), "Bob 'the bin' Smith");
@@ -260,11 +259,9 @@ TEST_F(Chart, AFailedSaveKeepsTheOldChart) {
         rlim_t writeLimit;  // bytes a file may grow to; 0 for no limit
         int number;
     } cases[] = {
-        {"the disk is full", [] { std::filesystem::create_symlink("/dev/full", "highscr.tmp"); }, 0,
-         61},
-        {"the new chart stops half-way", [] {}, 20, 61},
+        {"the new chart stops half-way", [] {}, 20, error::diskFull},
         {"the new chart's name is taken by a folder",
-         [] { std::filesystem::create_directory("highscr.tmp"); }, 0, 75},
+         [] { std::filesystem::create_directory("highscr.tmp"); }, 0, error::pathFileAccessError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,20 +284,188 @@ TEST_F(Chart, AFailedSaveKeepsTheOldChart) {
     }
 }
 
-// From an ending the failure goes to the game's handler, which reports it.
+// From an ending the failure goes to the game's handler, which reports it
+// under the chart's own name: the screen in play has nothing to do with it.
 TEST_F(Chart, AFailedSaveEndsTheGameWithItsMessage) {
-    std::filesystem::create_symlink("/dev/full", "highscr.tmp");
+    std::filesystem::create_directory("highscr.tmp");
     state.screenNumber = 2;
     state.totalScore = 50;
-    m.type("Dot\r ");
+    machine.type("Dot\r ");
     try {
         enterHighScore();
         ADD_FAILURE() << "the game went on";
     } catch (const ProgramEnd& end) {
         EXPECT_EQ(end.status, 1);
+        EXPECT_EQ(end.message, "error 75: Path/File access error in highscr.dat");
     }
-    EXPECT_EQ(devices().text.rowText(12).substr(0, 4), " 61 ");
-    EXPECT_EQ(devices().text.rowText(14).substr(0, 9), "Disk full");
+    EXPECT_EQ(devices().text.rowText(12).substr(0, 4), " 75 ");
+    EXPECT_EQ(devices().text.rowText(14).substr(0, 37), "Path/File access error in highscr.dat");
+}
+
+// The new chart is made afresh under its own name: a link left there, to a
+// file or to nowhere, is removed and never written through.
+TEST_F(Chart, TheNewChartIsNeverWrittenThroughALink) {
+    for (const char* target : {"victim", "nowhere"}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove("highscr.tmp");
+        std::filesystem::remove("highscr.dat");
+        std::filesystem::remove("victim");
+        dir.write("victim", "someone's file\n");
+        std::filesystem::create_symlink(target, "highscr.tmp");
+        setTable({{"Ann", 3}, {"Bea", 2}, {"Cy", 1}});
+        saveHighScores();
+        EXPECT_EQ(dir.read("victim"), "someone's file\n");
+        EXPECT_FALSE(std::filesystem::exists("nowhere"));
+        EXPECT_FALSE(std::filesystem::is_symlink("highscr.dat"));
+        EXPECT_EQ(dir.read("highscr.dat"), "\"Ann\",3\r\n\"Bea\",2\r\n\"Cy\",1\r\n");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("highscr.tmp")));
+    }
+}
+
+// Other players of a shared folder read the chart as well as they could
+// before; a first chart is made as the player's umask says.
+TEST_F(Chart, TheNewChartKeepsTheOldOnesPermissions) {
+    struct Case {
+        int oldMode;  // -1: no chart yet
+        mode_t umask;
+        int newMode;
+    } cases[] = {
+        {0644, 077, 0644}, {0600, 0, 0600}, {0664, 022, 0664}, {-1, 027, 0640}, {-1, 022, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.oldMode);
+        SCOPED_TRACE(c.umask);
+        std::filesystem::remove("highscr.dat");
+        if (c.oldMode >= 0) {
+            dir.write("highscr.dat", "old");
+            chmod("highscr.dat", mode_t(c.oldMode));
+        }
+        const mode_t previous = umask(c.umask);
+        saveHighScores();
+        umask(previous);
+        struct stat saved {};
+        ASSERT_EQ(stat("highscr.dat", &saved), 0);
+        EXPECT_EQ(int(saved.st_mode & 0777), c.newMode);
+    }
+}
+
+// A chart this player cannot read holds entries nobody has seen: the run that
+// meets it plays on, but its save fails and the file stays byte for byte.
+TEST_F(Chart, AChartThatCannotBeReadIsNeverReplaced) {
+    const std::string old = "\"Ann\",300\r\n\"Bea\",200\r\n\"Cy\",100\r\n";
+    dir.write("highscr.dat", old);
+    chmod("highscr.dat", 0);
+    {
+        AsOrdinaryPlayer player;
+        if (!player.able()) GTEST_SKIP() << "the superuser cannot give up reading every file here";
+        // The first game's load, under the start-up fallback.
+        putInForce(FailureRule::fallbackHandler);
+        state.graphicsMode = true;
+        loadHighScores();
+        EXPECT_FALSE(state.graphicsMode);
+        EXPECT_EQ(table(), (Table{{"", 0}, {"", 0}, {"", 0}}));
+
+        playHasBegun();
+        state.totalScore = 50;
+        machine.type("Dot\r ");
+        try {
+            enterHighScore();
+            ADD_FAILURE() << "the game went on";
+        } catch (const ProgramEnd& end) {
+            EXPECT_EQ(end.status, 1);
+            EXPECT_EQ(end.message, "error 70: Permission denied in highscr.dat");
+        }
+    }
+    EXPECT_EQ(dir.read("highscr.dat"), old);
+    EXPECT_FALSE(std::filesystem::exists("highscr.tmp"));
+}
+
+// Only a regular file is a chart. Anything else in its place is refused at once
+// when it is loaded, and left as it is when the chart is saved.
+TEST_F(Chart, AChartThatIsNotARegularFileIsRefusedAndKept) {
+    inALaterGame();
+    for (const char* what : {"a device", "a FIFO"}) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove("highscr.dat");
+        if (std::string(what) == "a FIFO")
+            ASSERT_EQ(mkfifo("highscr.dat", 0600), 0);
+        else
+            std::filesystem::create_symlink("/dev/null", "highscr.dat");
+        cls();
+        try {
+            loadHighScores();
+            ADD_FAILURE() << "the load went on";
+        } catch (const ProgramEnd& end) {
+            ASSERT_EQ(end.message, "error 75: Path/File access error in highscr.dat");
+        }
+        EXPECT_EQ(errorOf(saveHighScores), error::pathFileAccessError);
+        EXPECT_FALSE(std::filesystem::is_regular_file("highscr.dat"));
+    }
+}
+
+// However much the file holds, reading it costs a block of memory at a time: a
+// name keeps the characters a player could type, and the NULs of a huge empty
+// file are dropped as they come.
+TEST_F(Chart, AHugeChartIsReadInBoundedMemory) {
+    const std::string longName(std::size_t(4) << 20, 'n');
+    dir.write("highscr.dat", "\"" + longName + "\",5\r\n\"Bea\",4\r\n" + longName + ",3\r\n");
+    loadHighScores();
+    const std::string kept = longName.substr(0, LineEditor::maxLength);
+    EXPECT_EQ(table(), (Table{{kept, 5}, {"Bea", 4}, {kept, 3}}));
+
+    makeSparseFile("highscr.dat", std::uintmax_t(64) << 20);
+    putInForce(FailureRule::fallbackHandler);
+    setTable({{"keep", 1}, {"keep", 1}, {"keep", 1}});
+    const long before = peakMemoryKb();
+    loadHighScores();
+    EXPECT_LT(peakMemoryKb() - before, 16 * 1024);
+    EXPECT_EQ(table(), (Table{{"", 1}, {"keep", 1}, {"keep", 1}}));
+}
+
+// The machine of a player whose program is ended (a signal, a closed terminal)
+// once the keys typed run out.
+class EndedWhenKeysRunOut : public ScriptedMachine {
+  public:
+    std::string pollKey() override {
+        if (!keysLeft()) throw ProgramEnd{128 + SIGTERM};
+        return ScriptedMachine::pollKey();
+    }
+};
+
+// A name typed is kept even when the program is ended while the chart that
+// follows it waits for its key; the ending keeps its own status.
+TEST_F(Chart, ANameTypedIsSavedWhenTheProgramEndsAtTheChart) {
+    EndedWhenKeysRunOut ended;
+    installDevices(ended);
+    // The ending signal stays pending while the entry is saved.
+    ReadCheck pending([] { throw ProgramEnd{128 + SIGTERM}; });
+    struct Case {
+        const char* what;
+        bool folderInTheWay;
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"the save goes through", false, "\"Dot\",50\r\n\"\",0\r\n\"\",0\r\n", ""},
+        {"the save fails", true, "old", "error 75: Path/File access error in highscr.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("highscr.tmp");
+        dir.write("highscr.dat", "old");
+        if (c.folderInTheWay) std::filesystem::create_directory("highscr.tmp");
+        setTable({{"", 0}, {"", 0}, {"", 0}});
+        state.totalScore = 50;
+        ended.type("Dot\r");
+        try {
+            enterHighScore();
+            ADD_FAILURE() << "the program went on";
+        } catch (const ProgramEnd& end) {
+            EXPECT_EQ(end.status, 128 + SIGTERM);
+            EXPECT_EQ(end.message, c.message);
+        }
+        EXPECT_EQ(devices().text.rowText(3).substr(39, 16), "HIGH SCORE CHART");
+        EXPECT_EQ(dir.read("highscr.dat"), c.file);
+    }
 }
 
 // The chart shipped with the game loads cleanly in the first game, so the
@@ -308,7 +473,7 @@ TEST_F(Chart, AFailedSaveEndsTheGameWithItsMessage) {
 TEST_F(Chart, TheStartingChartLoads) {
     std::filesystem::copy_file(std::filesystem::path(GARVOLK_SOURCE_DIR) / "data" / "highscr.dat",
                                "highscr.dat");
-    putInForce(FailureRule::fallbackHandler);
+    resetState();  // the first game of a run
     state.graphicsMode = true;
     loadHighScores();
     EXPECT_TRUE(state.graphicsMode);

@@ -59,8 +59,7 @@ class Loop : public ScreenFixture {
     }
     void prepare() {
         machine.setBudget(2);
-        state.screenNumber = 1;
-        putInForce(FailureRule::gameErrorHandler);
+        playHasBegun();
     }
     // Plays screen 1 with the keys given until the game waits for more.
     Ending playKeys(const ScreenSpec& spec, std::initializer_list<Key> keys) {
@@ -395,10 +394,10 @@ TEST_F(EndOfScreen, AHundredthLateIsTooSlow) {
     }
 }
 
-class Games : public Loop {};
+// Whole runs, from the state start-up leaves.
+using Games = ScreenFixture;
 
 TEST_F(Games, PlayingAgainStartsAFreshGameAtScreenOne) {
-    putInForce(FailureRule::fallbackHandler);
     // A negative time limit makes every clearing too slow.
     writeScreen(1, {1, 0, -5, {{1, 1, bin}, {1, 5, bin}}});
     writeScreen(2, {5, 5, 100, {}});
@@ -416,6 +415,7 @@ TEST_F(Games, PlayingAgainStartsAFreshGameAtScreenOne) {
     EXPECT_EQ(state.binsCarried, 1);
     EXPECT_EQ(state.itemsOnScreen, 2);
     EXPECT_EQ(ruleInForce(), FailureRule::gameErrorHandler);
+    EXPECT_FALSE(state.firstGame);
 }
 
 TEST_F(Games, AFailureInPlayGoesToTheGamesErrorHandler) {

@@ -144,7 +144,9 @@ TEST_F(Moves, SpaceOnTheDumpPointDeliversAgain) {
     state.header.dumpRow = 9;
     state.header.dumpCol = 10;
     state.binsCarried = 2;
-    state.underGlyph = " ";
+    // Filled, not copied from a literal: g++ 12 warns wrongly of an overlapping
+    // copy when a short literal is assigned here in an optimised build.
+    state.underGlyph.assign(1, ' ');
     forcePickUp();
     EXPECT_EQ(state.binsDumped, 2);
     EXPECT_EQ(state.binsCarried, 0);

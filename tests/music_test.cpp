@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <numeric>
+#include <ostream>
 #include <string>
 
 #include "device/error.h"
@@ -42,6 +44,32 @@ struct NoteCase {
     double seconds;
 };
 
+// A failure shows the case as it reads in the table.
+void PrintTo(const NoteCase& c, std::ostream* out) {
+    *out << '"' << c.music << "\" " << c.hz << " Hz " << c.seconds << " s";
+}
+
+// Each case is named by its music string, spelt in the letters a test name
+// may hold: "O2 C#" is O2_Csharp.
+std::string caseName(const testing::TestParamInfo<NoteCase>& info) {
+    std::string name;
+    for (const char* c = info.param.music; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+        else if (*c == ' ')
+            name += '_';
+        else if (*c == '#')
+            name += "sharp";
+        else if (*c == '+')
+            name += "plus";
+        else if (*c == '-')
+            name += "minus";
+        else
+            ADD_FAILURE() << "no name for '" << *c << "' in " << info.param.music;
+    }
+    return name;
+}
+
 class FirstNote : public testing::TestWithParam<NoteCase> {};
 
 TEST_P(FirstNote, PitchAndLength) {
@@ -62,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"O2 C-", 247, 0.5}, NoteCase{"O2 B+", 523, 0.5}, NoteCase{"O3 C", 523, 0.5},
         NoteCase{"O0 C", 65, 0.5}, NoteCase{"O6 B", 7902, 0.5}, NoteCase{"T60 L1 O2 A", 440, 4.0},
         NoteCase{"t255 l64 O2 A", 440, 240.0 / (255 * 64)},
-        NoteCase{"T 90 L 16 O1 A", 220, 240.0 / (90 * 16)}, NoteCase{"T32 P1", 0, 7.5}));
+        NoteCase{"T 90 L 16 O1 A", 220, 240.0 / (90 * 16)}, NoteCase{"T32 P1", 0, 7.5}),
+    caseName);
 
 TEST(MusicString, SettingsCarryOverToTheNextString) {
     MusicSettings settings;
@@ -83,7 +112,7 @@ TEST(MusicString, UnknownElementOrNumberOutOfRangeIsError5) {
             parseMusic(std::string("T200 ") + music, settings);
             ADD_FAILURE() << "accepted";
         } catch (const GameError& e) {
-            EXPECT_EQ(e.number, 5);
+            EXPECT_EQ(e.number, error::illegalFunctionCall);
         }
         EXPECT_EQ(settings.tempo, 150);  // a refused string changes nothing
     }

@@ -135,16 +135,17 @@ TEST(PlanarImage, IllegalFunctionCalls) {
         return [&s, x, y, r, cut] { s.put(x, y, r.data(), r.size() - cut); };
     };
     auto get = [&](int x1, int y1, int x2, int y2) { return [=, &s] { s.get(x1, y1, x2, y2); }; };
-    EXPECT_EQ(errorOf(get(0, 0, 640, 0)), 5);
-    EXPECT_EQ(errorOf(get(0, 0, 0, 480)), 5);
-    EXPECT_EQ(errorOf(get(-1, 0, 5, 5)), 5);
-    EXPECT_EQ(errorOf(put(0, 0, record(0, 18))), 5);
-    EXPECT_EQ(errorOf(put(0, 0, record(10, 0))), 5);
-    EXPECT_EQ(errorOf(put(631, 0, record(10, 18))), 5);
-    EXPECT_EQ(errorOf(put(0, 463, record(10, 18))), 5);
-    EXPECT_EQ(errorOf(put(-1, 0, record(10, 18))), 5);
-    EXPECT_EQ(errorOf(put(0, 0, record(10, 18), 1)), 5);
-    EXPECT_EQ(errorOf(put(0, 0, record(1, 1), 5)), 5);  // not even a header
+    EXPECT_EQ(errorOf(get(0, 0, 640, 0)), error::illegalFunctionCall);
+    EXPECT_EQ(errorOf(get(0, 0, 0, 480)), error::illegalFunctionCall);
+    EXPECT_EQ(errorOf(get(-1, 0, 5, 5)), error::illegalFunctionCall);
+    EXPECT_EQ(errorOf(put(0, 0, record(0, 18))), error::illegalFunctionCall);
+    EXPECT_EQ(errorOf(put(0, 0, record(10, 0))), error::illegalFunctionCall);
+    EXPECT_EQ(errorOf(put(631, 0, record(10, 18))), error::illegalFunctionCall);
+    EXPECT_EQ(errorOf(put(0, 463, record(10, 18))), error::illegalFunctionCall);
+    EXPECT_EQ(errorOf(put(-1, 0, record(10, 18))), error::illegalFunctionCall);
+    EXPECT_EQ(errorOf(put(0, 0, record(10, 18), 1)), error::illegalFunctionCall);
+    EXPECT_EQ(errorOf(put(0, 0, record(1, 1), 5)),
+              error::illegalFunctionCall);  // not even a header
     EXPECT_EQ(errorOf(put(630, 462, record(10, 18))), 0);
     EXPECT_EQ(errorOf(get(0, 0, 639, 479)), 0);
 }

@@ -81,7 +81,7 @@ TEST_F(Playfield, ARowShorterThanFortyFailsWhenDrawn) {
         drawPlayfield();
         FAIL() << "a short row was drawn";
     } catch (const GameError& e) {
-        EXPECT_EQ(e.number, 5);
+        EXPECT_EQ(e.number, error::illegalFunctionCall);
     }
     // A short row outside the View is not looked at.
     state.viewTop = 0;

@@ -4,16 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/console.h"
 #include "device/devices.h"
 #include "device/error.h"
+#include "file_trials.h"
 #include "game/state.h"
+#include "game_fixture.h"
 #include "screens/screen_parser.h"
-#include "support.h"
 
 namespace {
 
@@ -37,23 +40,14 @@ std::string screenRowText(int row, int from, int to) {
     return t;
 }
 
-class LoadScreen : public ::testing::Test {
+class LoadScreen : public GameFixture {
   protected:
-    void SetUp() override {
-        installDevices(machine);
-        resetState();
-        state.screenNumber = 1;
-    }
-
     // A good screen file with the given row 1 and 31 blank rows.
     static std::string goodFile(const std::string& row1, const std::string& dump = "5,20,100") {
         std::string body = row1 + "\r\n" + rows(31);
         ScreenText s = parseScreen("0\r\n1,0,0\r\n" + body);
         return std::to_string(mapSum(s)) + "\r\n" + dump + "\r\n" + body;
     }
-
-    ScriptedMachine machine;
-    WorkingDirectory dir;
 };
 
 TEST(ScreenFileName, NumberWithoutSignOrBlanks) {
@@ -85,21 +79,23 @@ TEST_F(LoadScreen, FailuresAreNumberedErrors) {
             return e.number;
         }
     };
-    EXPECT_EQ(errorOf(), 53);  // no screen1.asc: the game is complete
+    EXPECT_EQ(errorOf(), error::fileNotFound);  // no screen1.asc: the game is complete
     dir.write("screen1.asc", goodFile(blankRow, "33,0,100"));
-    EXPECT_EQ(errorOf(), 5);  // the dump point lies below the map
+    EXPECT_EQ(errorOf(), error::illegalFunctionCall);  // the dump point lies below the map
     dir.write("screen1.asc", goodFile(blankRow, "32,39,100"));
     EXPECT_EQ(errorOf(), 0);
     dir.write("screen1.asc", "0\r\n5,20,100\r\n" + rows(1, blankRow.substr(2)) + rows(31));
-    EXPECT_EQ(errorOf(), 5);  // a row too short for the sum, whatever the checksum
+    EXPECT_EQ(errorOf(),
+              error::illegalFunctionCall);  // a row too short for the sum, whatever the checksum
     std::filesystem::remove(dir.path() / "screen1.asc");
     std::filesystem::create_directory(dir.path() / "screen1.asc");
-    EXPECT_EQ(errorOf(), 75);
+    EXPECT_EQ(errorOf(), error::pathFileAccessError);
     dir.write("screen2.asc", goodFile(blankRow));
     chmod((dir.path() / "screen2.asc").c_str(), 0);
     state.screenNumber = 2;
-    if (geteuid() != 0) {  // root reads every file
-        EXPECT_EQ(errorOf(), 70);
+    AsOrdinaryPlayer player;
+    if (player.able()) {
+        EXPECT_EQ(errorOf(), error::permissionDenied);
     }
 }
 
@@ -112,6 +108,8 @@ TEST_F(LoadScreen, ACorruptScreenEndsTheProgramWhereTheCursorStands) {
     std::string file = goodFile(blankRow);
     file[0] = file[0] == '9' ? '8' : char(file[0] + 1);
     dir.write("screen1.asc", file);
+    put(1, 0, 'x');
+    const ScreenMap inPlay = state.map;
     locate(7, 3);
     try {
         loadScreen();
@@ -121,7 +119,61 @@ TEST_F(LoadScreen, ACorruptScreenEndsTheProgramWhereTheCursorStands) {
     }
     EXPECT_EQ(screenRowText(7, 3, 28), "Corrupt Screen - Game ends");
     EXPECT_EQ(cursorRow(), 8);
-    EXPECT_EQ(state.map[1], "");  // the map in play is left as it was
+    EXPECT_EQ(state.map, inPlay);  // the map in play is left as it was
+}
+
+// Only a regular file is a screen. Anything else in its place is refused at
+// once: nothing the game opens can keep it waiting or feed it without end.
+TEST_F(LoadScreen, OnlyARegularFileIsRead) {
+    struct Case {
+        const char* what;
+        std::function<void()> place;
+    } cases[] = {
+        {"a device", [] { std::filesystem::create_symlink("/dev/null", "screen1.asc"); }},
+        {"a folder", [] { std::filesystem::create_directory("screen1.asc"); }},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo("screen1.asc", 0600), 0); }},
+        {"an endless device", [] { std::filesystem::create_symlink("/dev/zero", "screen1.asc"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("screen1.asc");
+        c.place();
+        ASSERT_EQ(errorOf(loadScreen), error::pathFileAccessError);
+    }
+}
+
+// However much a file holds, reading it costs a block of memory at a time: the
+// NULs of a huge empty file are dropped as they come, and the file still ends
+// before its first header number.
+TEST_F(LoadScreen, AHugeFileIsReadInBoundedMemory) {
+    makeSparseFile("screen1.asc", std::uintmax_t(64) << 20);
+    const long before = peakMemoryKb();
+    EXPECT_EQ(errorOf(loadScreen), error::inputPastEnd);
+    EXPECT_LT(peakMemoryKb() - before, 16 * 1024);
+}
+
+// A row keeps only its first characters; the game looks at 40 of them.
+TEST_F(LoadScreen, ALongRowKeepsItsFirstCharacters) {
+    const std::string row1 = rowWith({{0, char(153)}}) + std::string(std::size_t(4) << 20, 'x');
+    dir.write("screen1.asc", goodFile(row1));
+    loadScreen();
+    countItems();
+    ASSERT_EQ(state.map[1].size(), keptRowLength);
+    EXPECT_EQ(state.map[1], row1.substr(0, keptRowLength));
+    EXPECT_EQ(state.map[2], blankRow);
+    EXPECT_EQ(state.itemsOnScreen, 1);
+}
+
+// A long read stops when the program is asked to end, as every wait does.
+TEST_F(LoadScreen, ALongReadAnswersTheEndingSignals) {
+    makeSparseFile("screen1.asc", std::uintmax_t(64) << 20);
+    ReadCheck ending([] { throw ProgramEnd{128 + SIGTERM}; });
+    try {
+        loadScreen();
+        FAIL() << "the file was read to its end";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 128 + SIGTERM);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,24 +24,10 @@ struct ScreenSpec {
     int shortRow = 0;  // a row of 39 characters, or 0 for none
 };
 
-// Plays in a folder of its own, into which the tests write signed screen files.
+// Plays in the fixture's own folder, into which the tests write signed screen
+// files.
 class ScreenFixture : public GameFixture {
   protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("garvolk-" + std::string(test->test_suite_name()) + "-" + test->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
-
     static void writeScreen(int number, const ScreenSpec& spec) {
         std::vector<std::string> rows(33, std::string(40, ' '));
         for (const auto& g : spec.glyphs) rows[g.mapRow][g.col] = char(g.glyph);
@@ -55,8 +40,4 @@ class ScreenFixture : public GameFixture {
             << spec.dumpRow << "," << spec.dumpCol << "," << spec.timeLimit << "\r\n";
         for (int r = 1; r <= 32; ++r) out << rows[r] << "\r\n";
     }
-
-  private:
-    std::filesystem::path folder_;
-    std::filesystem::path previous_;
 };

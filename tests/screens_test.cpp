@@ -79,28 +79,34 @@ TEST(ScreenReading, HeaderAndRowRules) {
         {"NUL and tab dropped",
          blankSum.substr(0, 1) + '\0' + blankSum.substr(1) + crlf + "5,2\t0,100" + crlf + map, 0, 5,
          20, 100},
-        {"40000 in the time limit", blankSum + crlf + "5,20,40000" + crlf + map, 6},
-        {"-32769 in the dump row", blankSum + crlf + "-32769,20,100" + crlf + map, 6},
-        {"a checksum beyond 32 bits", "2147483648" + crlf + "5,20,100" + crlf + map, 6},
-        {"a comma behind the fourth number", blankSum + crlf + "5,20,100," + crlf + map, 5},
-        {"an empty file", "", 62},
-        {"blanks only", "     ", 62},
-        {"the file ends before the fourth number", blankSum + crlf + "5,20,   ", 62},
-        {"ends after row 31 with its line end", blankSum + crlf + "5,20,100" + crlf + rows(31), 62},
+        {"40000 in the time limit", blankSum + crlf + "5,20,40000" + crlf + map, error::overflow},
+        {"-32769 in the dump row", blankSum + crlf + "-32769,20,100" + crlf + map, error::overflow},
+        {"a checksum beyond 32 bits", "2147483648" + crlf + "5,20,100" + crlf + map,
+         error::overflow},
+        {"a comma behind the fourth number", blankSum + crlf + "5,20,100," + crlf + map,
+         error::illegalFunctionCall},
+        {"an empty file", "", error::inputPastEnd},
+        {"blanks only", "     ", error::inputPastEnd},
+        {"the file ends before the fourth number", blankSum + crlf + "5,20,   ",
+         error::inputPastEnd},
+        {"ends after row 31 with its line end", blankSum + crlf + "5,20,100" + crlf + rows(31),
+         error::inputPastEnd},
         {"ends after row 31 without its line end",
-         blankSum + crlf + "5,20,100" + crlf + rows(30) + blankRow, 62},
+         blankSum + crlf + "5,20,100" + crlf + rows(30) + blankRow, error::inputPastEnd},
         {"row 32 without a line end", blankSum + crlf + "5,20,100" + crlf + rows(31) + blankRow, 0,
          5, 20, 100},
         {"anything after row 32 is not read",
          blankSum + crlf + "5,20,100" + crlf + map + "junk" + crlf, 0, 5, 20, 100},
         {"byte 26 inside row 20",
          blankSum + crlf + "5,20,100" + crlf + rows(19) + "    \x1a" + blankRow + crlf + rows(12),
-         62},
+         error::inputPastEnd},
         {"a row of 41 characters", blankSum + crlf + "5,20,100" + crlf + rows(31) + blankRow + "X",
          0, 5, 20, 100},
         {"a row of 38 characters",
-         blankSum + crlf + "5,20,100" + crlf + rows(31, blankRow.substr(2)) + blankRow, 5},
-        {"bare LF line ends", blankSum + "\n5,20,100\n" + rows(32, blankRow, "\n"), 62},
+         blankSum + crlf + "5,20,100" + crlf + rows(31, blankRow.substr(2)) + blankRow,
+         error::illegalFunctionCall},
+        {"bare LF line ends", blankSum + "\n5,20,100\n" + rows(32, blankRow, "\n"),
+         error::inputPastEnd},
         {"a different checksum", "1" + crlf + "5,20,100" + crlf + map, -1, 5, 20, 100},
     };
     for (const HeaderCase& c : cases) {
@@ -159,7 +165,7 @@ TEST(ScreenReading, ErrorsTellWhereReadingStopped) {
         parseScreen(bytes);
         FAIL() << "loaded";
     } catch (const ScreenFileError& e) {
-        EXPECT_EQ(e.number, 62);
+        EXPECT_EQ(e.number, error::inputPastEnd);
         EXPECT_EQ(e.place.line, 22);  // row 20 is line 22; the file ends inside it
         EXPECT_EQ(e.place.column, 3);
         EXPECT_EQ(e.reason, "the file ends before row 21");
@@ -169,7 +175,7 @@ TEST(ScreenReading, ErrorsTellWhereReadingStopped) {
         mapSum(s);
         FAIL() << "summed";
     } catch (const ScreenFileError& e) {
-        EXPECT_EQ(e.number, 5);
+        EXPECT_EQ(e.number, error::illegalFunctionCall);
         EXPECT_EQ(e.place.line, 9);
         EXPECT_EQ(e.place.column, 6);
     }

@@ -3,16 +3,15 @@
 #include <filesystem>
 #include <string>
 
-#include "device/backend/scripted/png.h"
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/console.h"
 #include "device/devices.h"
 #include "device/picture.h"
 #include "display/sprites.h"
-#include "game/failure.h"
 #include "game/loop.h"
 #include "game/state.h"
-#include "support.h"
+#include "game_fixture.h"
+#include "golden.h"
 
 // The pictures of the README: the first screen the game ships with, a few
 // steps into play, in each display, from the play folder the build assembles.
@@ -29,41 +28,28 @@ void copyFromPlayFolder(const std::string& name) {
     std::filesystem::copy_file(playFolder() / name, name);
 }
 
-class Screenshot : public ::testing::TestWithParam<bool> {
-  protected:
-    void TearDown() override { putInForce(FailureRule::fallbackHandler); }
-    WorkingDirectory dir;
-    ScriptedMachine m;
-};
+class Screenshot : public GameFixture, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(Screenshot, FirstShippedScreenAFewStepsIn) {
     bool graphics = GetParam();
     for (const char* name : {"screen1.asc", "highscr.dat", "sprite.grf"})
         ASSERT_NO_THROW(copyFromPlayFolder(name)) << name << ": build the play folder first";
-    m.setWindowAvailable(true);
-    m.setBudget(1);
-    installDevices(m);
-    resetState();
+    machine.setWindowAvailable(true);
+    machine.setBudget(1);
     state.graphicsMode = graphics;
     if (graphics) {
         loadSprites();
         buildTileTable();
     }
-    m.keys({ScriptedMachine::right(), ScriptedMachine::right(), ScriptedMachine::up()});
+    machine.keys({ScriptedMachine::right(), ScriptedMachine::right(), ScriptedMachine::up()});
     EXPECT_THROW(runGames(), ScriptExhausted);
     ASSERT_EQ(graphicsSelected(), graphics);
-    EXPECT_FALSE(m.keysLeft());
+    EXPECT_FALSE(machine.keysLeft());
 
     Picture shown = graphics ? planarPicture(devices().planar) : textPicture(devices().text, true);
-    std::filesystem::path path = std::filesystem::path(GARVOLK_SOURCE_DIR) / "docs" /
-                                 (graphics ? "screenshot-graphics.png" : "screenshot-text.png");
-    if (updatingGoldens()) {
-        std::filesystem::create_directories(path.parent_path());
-        writePng(shown, path.string());
-        return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    EXPECT_EQ(comparePictures(shown, readPng(path.string())), "");
+    std::filesystem::path golden = std::filesystem::path(GARVOLK_SOURCE_DIR) / "docs" /
+                                   (graphics ? "screenshot-graphics.png" : "screenshot-text.png");
+    EXPECT_TRUE(matchesGolden(golden, shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDisplays, Screenshot, ::testing::Values(false, true),

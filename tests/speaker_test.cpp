@@ -43,7 +43,7 @@ TEST(Speaker, ToneOutsideItsRangeIsError5) {
             s.tone(hz, ticks);
             ADD_FAILURE() << "accepted " << ticks;
         } catch (const GameError& e) {
-            EXPECT_EQ(e.number, 5);
+            EXPECT_EQ(e.number, error::illegalFunctionCall);
         }
     }
     s.tone(37, 1);
@@ -127,6 +127,34 @@ TEST(Speaker, BellIsAShortToneThatDoesNotWait) {
     ASSERT_EQ(s.log().size(), 1u);
     EXPECT_EQ(s.log()[0].hz, 800);
     EXPECT_NEAR(s.log()[0].seconds, 0.25, 1e-9);
+}
+
+// Bells asked while one still sounds are dropped, not queued behind it; the
+// first keeps its time, and once it has ended the next rings when asked.
+TEST(Speaker, ABellWhileABellSoundsIsDropped) {
+    ScriptedMachine m;
+    Speaker s(m);
+    s.bell();
+    m.advance(0.1);
+    for (int i = 0; i < 1000; ++i) s.bell();
+    EXPECT_DOUBLE_EQ(m.clock(), 36000.1);
+    ASSERT_EQ(s.log().size(), 1u);
+    EXPECT_DOUBLE_EQ(s.log()[0].start, 36000.0);
+    m.advance(0.15);
+    s.bell();
+    ASSERT_EQ(s.log().size(), 2u);
+    EXPECT_DOUBLE_EQ(s.log()[1].start, 36000.25);
+}
+
+// A bell asked while a tone of the game sounds still follows it.
+TEST(Speaker, ABellAfterAToneWaitsForIt) {
+    ScriptedMachine m;
+    Speaker s(m);
+    s.tone(1000, 18.2);
+    s.bell();
+    ASSERT_EQ(s.log().size(), 2u);
+    EXPECT_DOUBLE_EQ(s.log()[1].start, 36001.0);
+    EXPECT_EQ(s.log()[1].hz, 800);
 }
 
 }  // namespace

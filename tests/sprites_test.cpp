@@ -11,9 +11,9 @@
 
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
-#include "game/failure.h"
+#include "file_trials.h"
 #include "game/state.h"
-#include "support.h"
+#include "game_fixture.h"
 
 namespace {
 
@@ -26,16 +26,13 @@ std::string patterned(std::size_t size) {
     return bytes;
 }
 
-class SpriteLoading : public ::testing::Test {
+// Loading at start-up, under the start-up fallback.
+class SpriteLoading : public GameFixture {
   protected:
     void SetUp() override {
-        installDevices(machine);
-        resetState();
-        putInForce(FailureRule::fallbackHandler);
+        GameFixture::SetUp();
         state.spriteSheet.fill(0xAA);
     }
-    ScriptedMachine machine;
-    WorkingDirectory dir;
 };
 
 TEST_F(SpriteLoading, ReadsWhatTheFileHoldsAndZerosTheRest) {
@@ -61,10 +58,11 @@ TEST_F(SpriteLoading, MissingFileIsCreatedEmptyAndReadsAsZeros) {
 }
 
 TEST_F(SpriteLoading, ReadOnlyFileIsStillRead) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
     const std::string file = patterned(sheetSize);
     dir.write("sprite.grf", file);
     chmod((dir.path() / "sprite.grf").c_str(), 0444);
+    AsOrdinaryPlayer player;
+    if (!player.able()) GTEST_SKIP() << "the superuser cannot give up writing every file here";
     loadSprites();
     EXPECT_EQ(state.spriteSheet[sheetSize - 1], std::uint8_t(file[sheetSize - 1]));
 }
@@ -76,6 +74,34 @@ TEST_F(SpriteLoading, FileThatCannotBeOpenedFallsBackToTextAndSkipsEveryRead) {
     EXPECT_FALSE(state.graphicsMode);
     for (std::size_t i = 0; i < sheetSize; ++i)
         ASSERT_EQ(state.spriteSheet[i], 0xAA) << "byte " << i;
+}
+
+// A dangling link named sprite.grf is not a missing file: the game never
+// makes a file where a link points.
+TEST_F(SpriteLoading, CreatingTheFileNeverFollowsALink) {
+    std::filesystem::create_symlink("elsewhere.grf", dir.path() / "sprite.grf");
+    state.graphicsMode = true;
+    loadSprites();
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "elsewhere.grf"));
+    EXPECT_FALSE(state.graphicsMode);
+}
+
+// Only a regular file is a sprite sheet: a device or a FIFO in its place cannot
+// be opened, so the game falls back to text as for a folder.
+TEST_F(SpriteLoading, OnlyARegularFileIsRead) {
+    for (const char* what : {"/dev/zero", "a FIFO"}) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(dir.path() / "sprite.grf");
+        if (std::string(what) == "a FIFO")
+            ASSERT_EQ(mkfifo((dir.path() / "sprite.grf").c_str(), 0600), 0);
+        else
+            std::filesystem::create_symlink(what, dir.path() / "sprite.grf");
+        state.graphicsMode = true;
+        state.spriteSheet.fill(0xAA);
+        loadSprites();
+        EXPECT_FALSE(state.graphicsMode);
+        EXPECT_EQ(state.spriteSheet[0], 0xAA);
+    }
 }
 
 TEST(TileTable, ListedGlyphsGetTheirSlotsAndEveryOtherGlyphSlot29) {

@@ -4,23 +4,22 @@
 
 #include <filesystem>
 
-#include "device/backend/scripted/png.h"
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
 #include "game/failure.h"
 #include "game/state.h"
-#include "support.h"
+#include "game_fixture.h"
+#include "golden.h"
 
 namespace {
 
-struct StartUp : ::testing::Test {
-    WorkingDirectory dir;
-    ScriptedMachine machine{100.25};
-    StartUp() {
-        installDevices(machine);
-        resetState();
+class StartUp : public GameFixture {
+  protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        machine.setClock(100.25);
     }
-    std::string row(int r) { return devices().text.rowText(r); }
+    static std::string row(int r) { return devices().text.rowText(r); }
 };
 
 TEST_F(StartUp, TheAnswerChoosesTheDisplay) {
@@ -33,11 +32,9 @@ TEST_F(StartUp, TheAnswerChoosesTheDisplay) {
     for (const auto& c : cases) {
         WorkingDirectory own;
         own.write("garvolk", std::string("\xFD\x00\xA0\x00\x00\x00\x00", 7));  // no pixels
-        ScriptedMachine m;
-        m.setWindowAvailable(true);
-        installDevices(m);
-        resetState();
-        m.type(std::string(c.typed) + "\r");
+        restart();
+        machine.setWindowAvailable(true);
+        machine.type(std::string(c.typed) + "\r");
         showTitle();
         EXPECT_EQ(state.graphicsMode, c.graphics) << c.typed;
         EXPECT_EQ(devices().graphics, c.graphics) << c.typed;
@@ -48,8 +45,7 @@ TEST_F(StartUp, TextTitle) {
     devices().text.locate(3, 5);  // where the system left the cursor
     machine.type("n\r");
     showTitle();
-    EXPECT_EQ(textSnapshot(devices().text),
-              goldenText("startup_text.txt", textSnapshot(devices().text)));
+    EXPECT_TRUE(matchesGolden(goldenPath("startup_text.txt"), textSnapshot(devices().text)));
     EXPECT_EQ(row(10).substr(19, 19), "G  A  R  V  O  L  K");
     EXPECT_EQ(row(20).substr(9, 20), "PLEASE WAIT A MOMENT");
     // 100.25 + 3.0 rounds to 103: the wait lasts 2.75 s.
@@ -82,8 +78,7 @@ TEST_F(StartUp, WithoutAWindowTheGraphicsTitleFallsBackToRowTwentyTwo) {
     EXPECT_EQ(devices().text.cell(22, 30 + int(credit.size())).fg, 7);
     // The sprites are still loaded: a missing sheet is created empty.
     EXPECT_TRUE(std::filesystem::exists("sprite.grf"));
-    EXPECT_EQ(textSnapshot(devices().text),
-              goldenText("startup_no_window.txt", textSnapshot(devices().text)));
+    EXPECT_TRUE(matchesGolden(goldenPath("startup_no_window.txt"), textSnapshot(devices().text)));
 }
 
 TEST_F(StartUp, GraphicsTitle) {
@@ -97,9 +92,7 @@ TEST_F(StartUp, GraphicsTitle) {
     EXPECT_EQ(state.tileTable[224], 26);
     EXPECT_EQ(std::filesystem::file_size("sprite.grf"), 22568u);  // read, never written
     Picture title = planarPicture(devices().planar);
-    std::string golden = goldenPath("startup_graphics.png").string();
-    if (updatingGoldens()) writePng(title, golden);
-    EXPECT_EQ(comparePictures(title, readPng(golden)), "");
+    EXPECT_TRUE(matchesGolden(goldenPath("startup_graphics.png"), title));
     // The credit line in light red from column 30 of row 22, the wait in grey
     // from column 10 of row 29.
     auto lit = [&](int x0, int y0, int colour) {
@@ -112,7 +105,48 @@ TEST_F(StartUp, GraphicsTitle) {
     EXPECT_GT(lit(9 * 8, 28 * 16, 7), 40);
 }
 
-TEST(StartUpWait, RoundsTheClockPlusAMomentToAWholeSecond) {
+// The note the program prints after the game names what made it leave the
+// window; a run that kept the window, or never asked for it, has none.
+TEST_F(StartUp, TheFallbackNoteSaysWhyTheWindowWasLeft) {
+    const std::filesystem::path play = std::filesystem::path(GARVOLK_BINARY_DIR) / "play";
+    struct Case {
+        const char* name;
+        const char* answer;
+        bool window, title, sprites;  // the sheet, or a folder in its place
+        std::string note;
+    };
+    const std::string inText = "played in the text display: ";
+    const Case cases[] = {
+        {"kept the window", "y", true, true, true, ""},
+        {"chose the terminal", "n", false, false, false, ""},
+        {"no window", "y", false, true, true,
+         inText + "no window could be opened: no display to open it on, or the display refused it"},
+        {"no title picture", "y", true, false, true,
+         inText + "the title picture \"garvolk\" could not be used (error 53: File not found)"},
+        {"a sprite sheet that cannot be opened", "y", true, true, false,
+         inText + "the sprite sheet \"sprite.grf\" could not be used (error 75: Path/File access "
+                  "error)"},
+    };
+    for (const auto& c : cases) {
+        WorkingDirectory own;
+        if (c.title) std::filesystem::copy_file(play / "garvolk", "garvolk");
+        if (c.sprites)
+            std::filesystem::copy_file(play / "sprite.grf", "sprite.grf");
+        else
+            std::filesystem::create_directory("sprite.grf");
+        ScriptedMachine m;
+        m.setWindowAvailable(c.window);
+        installDevices(m);
+        resetState();
+        m.type(std::string(c.answer) + "\r");
+        showTitle();
+        EXPECT_EQ(fallbackNote(), c.note) << c.name;
+    }
+}
+
+using StartUpWait = GameFixture;
+
+TEST_F(StartUpWait, RoundsTheClockPlusAMomentToAWholeSecond) {
     struct Case {
         double clock;
         const char* answer;
@@ -121,26 +155,22 @@ TEST(StartUpWait, RoundsTheClockPlusAMomentToAWholeSecond) {
     const Case cases[] = {
         {100.25, "y", 101}, {100.75, "y", 102}, {100.50, "n", 104}, {101.50, "n", 104}};
     for (const auto& c : cases) {
-        WorkingDirectory dir;
-        ScriptedMachine m(c.clock);
-        m.setWindowAvailable(true);
-        installDevices(m);
-        resetState();
-        m.type(std::string(c.answer) + "\r");
+        WorkingDirectory own;
+        restart();
+        machine.setClock(c.clock);
+        machine.setWindowAvailable(true);
+        machine.type(std::string(c.answer) + "\r");
         showTitle();
-        EXPECT_GE(m.clock(), c.until) << c.clock;
-        EXPECT_LT(m.clock(), c.until + 0.02) << c.clock;
+        EXPECT_GE(machine.clock(), c.until) << c.clock;
+        EXPECT_LT(machine.clock(), c.until + 0.02) << c.clock;
     }
 }
 
-TEST(StartUpWait, AWaitPastMidnightEnds) {
-    WorkingDirectory dir;
-    ScriptedMachine m(86399.0);
-    installDevices(m);
-    resetState();
-    m.type("n\r");
+TEST_F(StartUpWait, AWaitPastMidnightEnds) {
+    machine.setClock(86399.0);
+    machine.type("n\r");
     showTitle();
-    EXPECT_LT(m.clock(), 1.0);
+    EXPECT_LT(machine.clock(), 1.0);
 }
 
 }  // namespace

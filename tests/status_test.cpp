@@ -5,7 +5,7 @@
 #include "device/error.h"
 #include "display/playfield.h"
 #include "game_fixture.h"
-#include "golden_screen.h"
+#include "golden.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST_F(StatusPanel, AFreshScreenShowsBothBoxesTheirLabelsAndNumbers) {
     drawPlayfield();
     drawStatusPanel();
     drawPlayer();
-    expectGoldenScreen(text(), "fresh_screen");
+    EXPECT_TRUE(matchesGoldenScreen(text(), "fresh_screen"));
 }
 
 TEST_F(StatusPanel, NumbersStandAtTheirColumnsWithASignPlace) {
@@ -131,7 +131,7 @@ TEST_F(StatusPanel, AScoreBeyondSixteenBitsIsAnOverflow) {
         updateStatus();
         FAIL() << "the score did not overflow";
     } catch (const GameError& e) {
-        EXPECT_EQ(e.number, 6);
+        EXPECT_EQ(e.number, error::overflow);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,29 +39,6 @@ class WorkingDirectory {
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
-
-// Golden files live beside the tests; GARVOLK_UPDATE_GOLDEN=1 rewrites them
-// from what the test sees (then look at every changed one before committing).
-inline std::filesystem::path goldenPath(const std::string& name) {
-    return std::filesystem::path(GARVOLK_SOURCE_DIR) / "tests" / "golden" / name;
-}
-
-inline bool updatingGoldens() {
-    const char* update = std::getenv("GARVOLK_UPDATE_GOLDEN");
-    return update && std::string(update) == "1";
-}
-
-// Compares text with a golden file, or rewrites the file when updating.
-inline std::string goldenText(const std::string& name, const std::string& actual) {
-    std::filesystem::path path = goldenPath(name);
-    if (updatingGoldens()) {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << actual;
-        return actual;
-    }
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The number of the GameError an action raises, or 0 when it raises none.
 inline int errorOf(auto&& action) {

@@ -7,6 +7,7 @@
 
 #include "device/backend/terminal/keys.h"
 #include "device/backend/terminal/palette.h"
+#include "device/backend/terminal/terminal_type.h"
 #include "device/cp437.h"
 
 // The key codes curses reports, without its macros that would rename
@@ -104,6 +105,15 @@ TEST(TerminalPalette, WithoutColoursBrightIsBoldAndABackgroundIsReverse) {
     EXPECT_TRUE(!plain.bold && !plain.reverse && plain.pair == 0);
     EXPECT_TRUE(bright.bold && bright.blink && !bright.reverse);
     EXPECT_TRUE(backed.reverse && !backed.bold);
+}
+
+// A terminal that cannot place the cursor, or one of no known type, is no
+// terminal to play on.
+TEST(TerminalType, OnlyATerminalThatPlacesTheCursorCanShowTheGame) {
+    for (const char* type : {"xterm", "xterm-256color", "screen", "linux", "vt100"})
+        EXPECT_TRUE(canPlaceCursor(type)) << type;
+    for (const char* type : {"dumb", "no-such-terminal", "", static_cast<const char*>(nullptr)})
+        EXPECT_FALSE(canPlaceCursor(type)) << (type ? type : "(none)");
 }
 
 }  // namespace

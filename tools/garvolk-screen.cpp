@@ -28,7 +28,16 @@ const char* const usageText =
     "       garvolk-screen sign FILE...\n"
     "       garvolk-screen solve FILE\n"
     "       garvolk-screen edit FILE\n"
-    "       garvolk-screen COMMAND --help\n";
+    "       garvolk-screen COMMAND --help\n"
+    "       garvolk-screen --help | --version\n";
+
+const char* const versionText =
+    "garvolk-screen (garvolk) " GARVOLK_VERSION
+    "\n"
+    "Copyright (C) 2026 the Garvolk crew.\n"
+    "License GPLv2+: GNU GPL version 2 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 const char* const checkHelp =
     "garvolk-screen check FILE...\n"
@@ -127,7 +136,8 @@ int check(const std::vector<std::string>& names) {
         for (int row = 1; row <= mapRows; ++row)
             if (s.map[static_cast<std::size_t>(row)].size() == summedCols)
                 std::cout << name << ": warning: row " << row
-                          << " has 39 characters; it fails with error 5 when drawn\n";
+                          << " has 39 characters; it fails with error "
+                          << int(error::illegalFunctionCall) << " when drawn\n";
         Place dump = route::dumpPoint(s);
         if (isDog(route::glyphAt(s.map, dump)))
             std::cout << name << ": warning: the dump point is on a dog\n";
@@ -232,6 +242,10 @@ int main(int argc, char** argv) {
                   << signHelp << '\n'
                   << solveHelp << '\n'
                   << editHelp;
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << versionText;
         return 0;
     }
     const char* help = command == "check"   ? checkHelp

@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
+#include "game/state.h"
+
 namespace {
 
-constexpr int slots = 31;
-constexpr int slotSize = 728;
 constexpr int width = 10;
 constexpr int height = 18;
 constexpr int rowBytes = (width + 7) / 8;
@@ -66,7 +66,8 @@ std::vector<Picture> parse(std::istream& in) {
         if (slot != expected)
             throw Refusal{number, "slot " + std::to_string(slot) + " where slot " +
                                       std::to_string(expected) + " belongs"};
-        if (slot > slots) throw Refusal{number, "the sheet holds only 31 slots"};
+        if (slot > spriteSlots)
+            throw Refusal{number, "the sheet holds only " + std::to_string(spriteSlots) + " slots"};
         Picture picture{};
         for (int y = 0; y < height; ++y) {
             if (!std::getline(in, line))
@@ -87,9 +88,9 @@ std::vector<Picture> parse(std::istream& in) {
         }
         pictures.push_back(picture);
     }
-    if (pictures.size() != std::size_t(slots))
+    if (pictures.size() != std::size_t(spriteSlots))
         throw Refusal{number, "the art ends after slot " + std::to_string(pictures.size()) +
-                                  ", the sheet has 31"};
+                                  ", the sheet has " + std::to_string(spriteSlots)};
     return pictures;
 }
 
@@ -120,12 +121,13 @@ int main(int argc, char** argv) {
         std::cerr << argv[1] << ": cannot be read\n";
         return 1;
     }
-    std::vector<std::uint8_t> sheet(std::size_t(slots * slotSize), 0);
+    std::vector<std::uint8_t> sheet(std::size_t(spriteSlots * spriteSlotSize), 0);
     try {
         const auto pictures = parse(in);
         for (std::size_t k = 0; k < pictures.size(); ++k) {
             const auto bytes = record(pictures[k]);
-            std::copy(bytes.begin(), bytes.end(), sheet.begin() + std::ptrdiff_t(k * slotSize));
+            std::copy(bytes.begin(), bytes.end(),
+                      sheet.begin() + std::ptrdiff_t(k * spriteSlotSize));
         }
     } catch (const Refusal& refusal) {
         std::cerr << argv[1] << ":" << refusal.line << ": " << refusal.why << "\n";

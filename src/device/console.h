@@ -42,7 +42,7 @@ double rnd();
 void randomize();
 
 // Reads a line after the prompt, with "? " after it when mark is set: the line
-// editor, then the parse of the typed line (see line_input.h).
+// editor, then the parse of the typed line (see line_editor.h).
 std::string lineInput(std::string_view prompt, bool mark);
 
 // Between two polls of every waiting loop.

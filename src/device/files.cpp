@@ -1,9 +1,12 @@
 #include "device/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <optional>
 
 #include "device/error.h"
 
@@ -17,6 +20,7 @@ int errnoToErrorNumber(int errnoValue) {
         case ETXTBSY:
             return error::permissionDenied;
         case EISDIR:
+        case EEXIST:
             return error::pathFileAccessError;
         case ENOTDIR:
         case ELOOP:
@@ -42,37 +46,151 @@ int errnoToErrorNumber(int errnoValue) {
 
 namespace {
 
-// Closes the file however the reading ends.
-class OpenFile {
-  public:
-    explicit OpenFile(const std::string& name) {
-        do fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-        while (fd_ < 0 && errno == EINTR);
-        if (fd_ < 0) throw GameError{errnoToErrorNumber(errno)};
+void (*readCheck)() = nullptr;
+
+// Large enough that a long file is read in few calls, small enough that
+// reading costs nothing worth counting.
+constexpr std::size_t blockSize = 65536;
+
+[[noreturn]] void failWith(int errnoValue) {
+    throw GameError{errnoToErrorNumber(errnoValue)};
+}
+
+// open(2), carried on when a signal interrupts it; -1 and errno on failure.
+// It never waits (a FIFO without a writer would hold it for good) and never
+// makes a terminal the program's own.
+int openFile(const char* name, int flags, mode_t mode = 0) {
+    int fd;
+    do fd = ::open(name, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The open file's permission bits when it is a regular file; anything else is
+// closed and refused.
+mode_t regularFilePermissions(int fd) {
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0) {
+        int err = errno;
+        ::close(fd);
+        failWith(err);
     }
-    ~OpenFile() { ::close(fd_); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw GameError{error::pathFileAccessError};
+    }
+    return status.st_mode & 0777;
+}
 
-    int fd() const { return fd_; }
+// An existing regular file, opened for reading.
+int openForReading(const std::string& name) {
+    int fd = openFile(name.c_str(), O_RDONLY);
+    if (fd < 0) failWith(errno);
+    regularFilePermissions(fd);
+    return fd;
+}
 
-  private:
-    int fd_ = -1;
-};
+// The bytes of one read, carried on when a signal interrupts it.
+std::size_t readBlock(int fd, char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, size);
+        if (got >= 0) return std::size_t(got);
+        if (errno != EINTR) failWith(errno);
+    }
+}
+
+// 0 when every byte is written, otherwise the errno of the failed write.
+int writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.remove_prefix(std::size_t(put));
+    }
+    return 0;
+}
+
+// The permission bits of the file about to be replaced; nothing when there is
+// none. One that exists but cannot be read, or is no regular file, fails.
+std::optional<mode_t> permissionsToKeep(const std::string& name) {
+    int fd = openFile(name.c_str(), O_RDONLY);
+    if (fd < 0 && errno == ENOENT) return std::nullopt;
+    if (fd < 0) failWith(errno);
+    mode_t permissions = regularFilePermissions(fd);
+    ::close(fd);
+    return permissions;
+}
 
 }  // namespace
 
+void setReadCheck(void (*check)()) {
+    readCheck = check;
+}
+
+FileStream::FileStream(const std::string& name)
+    : fd_(openForReading(name)), buffer_(std::make_unique<char[]>(blockSize)) {}
+
+FileStream::~FileStream() {
+    ::close(fd_);
+}
+
+std::string_view FileStream::nextBlock() {
+    if (readCheck) readCheck();
+    return {buffer_.get(), readBlock(fd_, buffer_.get(), blockSize)};
+}
+
 std::string readWholeFile(const std::string& name) {
-    OpenFile file(name);
+    FileStream file(name);
     std::string content;
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(file.fd(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw GameError{errnoToErrorNumber(errno)};
-        }
-        if (got == 0) return content;
-        content.append(buffer, static_cast<std::size_t>(got));
+    while (!file.atEnd()) content += file.take();
+    return content;
+}
+
+RecordFile::RecordFile(const std::string& name) {
+    fd_ = openFile(name.c_str(), O_RDWR);
+    if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = openFile(name.c_str(), O_RDONLY);
+    // A link to nowhere is not a missing file: the new file is never made where
+    // a link points.
+    if (fd_ < 0 && errno == ENOENT)
+        fd_ = openFile(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd_ < 0) failWith(errno);
+    regularFilePermissions(fd_);
+}
+
+RecordFile::~RecordFile() {
+    ::close(fd_);
+}
+
+void RecordFile::read(std::size_t offset, std::uint8_t* record, std::size_t size) const {
+    std::memset(record, 0, size);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd_, record + got, size - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failWith(errno);
+        if (n == 0) break;
+        got += std::size_t(n);
     }
+}
+
+void replaceFile(const std::string& name, const std::string& newName, std::string_view bytes) {
+    const std::optional<mode_t> permissions = permissionsToKeep(name);
+    // A stale new file, or a link someone left in its place, goes first: the
+    // new file is made afresh and is ours alone.
+    if (::unlink(newName.c_str()) != 0 && errno != ENOENT) failWith(errno);
+    int fd = openFile(newName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd < 0) failWith(errno);
+    // From here a failure leaves no half-written new file behind.
+    auto abandon = [&](int openFd, int err) {
+        if (openFd >= 0) ::close(openFd);
+        ::unlink(newName.c_str());
+        failWith(err);
+    };
+    if (permissions && ::fchmod(fd, *permissions) != 0) abandon(fd, errno);
+    if (int err = writeAll(fd, bytes)) abandon(fd, err);
+    if (::fsync(fd) != 0) abandon(fd, errno);
+    if (::close(fd) != 0) abandon(-1, errno);
+    if (::rename(newName.c_str(), name.c_str()) != 0) abandon(-1, errno);
 }

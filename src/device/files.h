@@ -1,13 +1,111 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
-// Plain files, opened by name in the working directory. Every failure of the
-// file system becomes a numbered error.
+// Plain files, opened by name in the working directory. Every rule the game
+// keeps about files lives here:
+// - only a regular file is read; anything else in its place (a folder, a FIFO,
+//   a device) is error 75, and no open ever waits;
+// - no file is ever made where a link points;
+// - a file is replaced by a new one written whole and renamed over it, never
+//   when the old one exists but cannot be read;
+// - reading costs a block of memory at a time, whatever a file holds.
+// Every failure of the file system becomes a numbered error: 53 when there is
+// no such file, 70 when it may not be read, and so on.
 
-// The whole content of the named file, byte for byte. Error 53 when there is
-// no such file, 70 when it may not be read, 75 for a directory, and so on.
+// Bytes read from the front, a block at a time.
+class ByteStream {
+  public:
+    virtual ~ByteStream() = default;
+
+    bool atEnd() { return pos_ == block_.size() && !refill(); }
+    // The next byte; only when not at the end.
+    char peek() const { return block_[pos_]; }
+    char take() { return block_[pos_++]; }
+
+  protected:
+    // The next block, empty at the end of the bytes; it stays valid until the
+    // next call.
+    virtual std::string_view nextBlock() = 0;
+
+  private:
+    bool refill() {
+        block_ = nextBlock();
+        pos_ = 0;
+        return !block_.empty();
+    }
+
+    std::string_view block_;
+    std::size_t pos_ = 0;
+};
+
+// Bytes already in memory, as the screen tool and the tests hand them over.
+class MemoryStream : public ByteStream {
+  public:
+    explicit MemoryStream(std::string_view bytes) : bytes_(bytes) {}
+
+  protected:
+    std::string_view nextBlock() override { return std::exchange(bytes_, {}); }
+
+  private:
+    std::string_view bytes_;
+};
+
+// The named regular file, from its start.
+class FileStream : public ByteStream {
+  public:
+    explicit FileStream(const std::string& name);
+    ~FileStream() override;
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+  protected:
+    std::string_view nextBlock() override;
+
+  private:
+    int fd_;
+    std::unique_ptr<char[]> buffer_;
+};
+
+// The whole content of the named regular file, byte for byte, for the tools.
 std::string readWholeFile(const std::string& name);
+
+// A file of fixed-size records read by position. It is opened for reading and
+// writing where the file allows it, for reading where it is read-only, and
+// created empty when there is none; nothing is ever written to it.
+class RecordFile {
+  public:
+    explicit RecordFile(const std::string& name);
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // The bytes from offset on, as far as the file goes; the rest of the
+    // record is 0. A record wholly past the end is all zeros.
+    void read(std::size_t offset, std::uint8_t* record, std::size_t size) const;
+
+  private:
+    int fd_ = -1;
+};
+
+// Replaces the named file with one holding bytes. The new file is made afresh
+// under newName beside it (a stale one is removed first), given the old file's
+// permissions, written whole and renamed over the old one only once it is on
+// the disk, so a failure at any point leaves the old file as it was and no new
+// file behind. An old file that exists but cannot be read is never replaced:
+// what it holds was never seen, and would be lost. The read check below is
+// never called, so a program that is ending still saves on its way out.
+void replaceFile(const std::string& name, const std::string& newName, std::string_view bytes);
+
+// Called before each block a file stream reads, so a program asked to end (an
+// ending signal) ends in the middle of a long file rather than after it. The
+// machine sets it; it may throw. nullptr for none.
+void setReadCheck(void (*check)());
 
 // The error number of a failed file operation's errno.
 int errnoToErrorNumber(int errnoValue);

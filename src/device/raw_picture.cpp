@@ -3,11 +3,24 @@
 #include "device/error.h"
 #include "device/files.h"
 
+namespace {
+
+// The next count bytes of the file; error 62 when it ends before them.
+std::string readBytes(ByteStream& in, std::size_t count) {
+    std::string bytes;
+    while (bytes.size() < count) {
+        if (in.atEnd()) throw GameError{error::inputPastEnd};
+        bytes += in.take();
+    }
+    return bytes;
+}
+
+}  // namespace
+
 std::string readRawPicture(const std::string& file) {
-    std::string bytes = readWholeFile(file);
+    FileStream in(file);
     constexpr std::size_t headerSize = 7;
-    if (bytes.size() < headerSize) throw GameError{error::inputPastEnd};
-    std::size_t count = std::uint8_t(bytes[5]) | std::size_t(std::uint8_t(bytes[6])) << 8;
-    if (bytes.size() - headerSize < count) throw GameError{error::inputPastEnd};
-    return bytes.substr(headerSize, count);
+    std::string header = readBytes(in, headerSize);
+    std::size_t count = std::uint8_t(header[5]) | std::size_t(std::uint8_t(header[6])) << 8;
+    return readBytes(in, count);
 }

@@ -63,7 +63,13 @@ void Speaker::play(std::string_view music) {
     nextStart();
 }
 
-// The console's bell sounds like a PC's: 800 Hz for a quarter of a second.
+// The console's bell sounds like a PC's: 800 Hz for a quarter of a second. A
+// bell asked while one still sounds is dropped: a paste of refused keys would
+// otherwise queue a quarter of a second of bell for each of them.
 void Speaker::bell() {
+    const double now = machine_.clock();
+    if (now >= bellFrom_ && now < bellUntil_) return;
     tone(800, ticksPerSecond / 4);
+    bellFrom_ = busyFrom_;
+    bellUntil_ = busyUntil_;
 }

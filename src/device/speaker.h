@@ -26,7 +26,8 @@ class Speaker {
     // A music string: returns when the whole string has sounded. Error 5 for an
     // element it does not know or a number out of its range.
     void play(std::string_view music);
-    // The console's bell (code 7, a refused key in the line editor).
+    // The console's bell (code 7, a refused key in the line editor); nothing
+    // while a bell still sounds.
     void bell();
 
     const std::vector<ToneRecord>& log() const { return log_; }
@@ -41,6 +42,8 @@ class Speaker {
     Machine& machine_;
     double busyFrom_ = 0;
     double busyUntil_ = 0;
+    double bellFrom_ = 0;
+    double bellUntil_ = 0;
     MusicSettings music_;
     std::vector<ToneRecord> log_;
 };

@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "display/sprite_file.h"
+#include "device/files.h"
 #include "game/failure.h"
 #include "game/state.h"
 
@@ -25,12 +25,12 @@ constexpr int otherGlyphSlot = 29;
 void loadSprites() {
     // A sprite file that can be neither opened nor created leaves every read
     // below to fail on its own, each skipped by the rule in force.
-    std::unique_ptr<SpriteFile> file;
-    runStep([&] { file = std::make_unique<SpriteFile>("sprite.grf"); });
+    std::unique_ptr<RecordFile> file;
+    runStep([&] { file = std::make_unique<RecordFile>("sprite.grf"); });
     for (std::size_t n = 0; n < recordCount; ++n) {
         runStep([&] {
             if (!file) throw GameError{error::badFileNameOrNumber};
-            file->readRecord(n * recordSize, &state.spriteSheet[n * recordSize], recordSize);
+            file->read(n * recordSize, &state.spriteSheet[n * recordSize], recordSize);
         });
     }
 }

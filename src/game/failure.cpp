@@ -3,20 +3,16 @@
 #include "game/startup.h"
 #include "screens/error_handler.h"
 
-namespace {
-FailureRule inForce = FailureRule::fallbackHandler;
-}
-
 void putInForce(FailureRule rule) {
-    inForce = rule;
+    state.failureRule = rule;
 }
 
 FailureRule ruleInForce() {
-    return inForce;
+    return state.failureRule;
 }
 
 void handleFailure(const GameError& error) {
-    if (inForce == FailureRule::fallbackHandler)
+    if (state.failureRule == FailureRule::fallbackHandler)
         fallbackHandler();
     else
         gameErrorHandler(error.number);

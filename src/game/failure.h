@@ -3,11 +3,10 @@
 #include <functional>
 
 #include "device/error.h"
+#include "game/state.h"
 
-// The failure rule in force: the start-up fallback until the first screen file
-// is opened, the game's error handler from then on.
-enum class FailureRule { fallbackHandler, gameErrorHandler };
-
+// The rule in force lives in the game state, so a new run starts under the
+// start-up fallback and a new game keeps the game's handler.
 void putInForce(FailureRule rule);
 FailureRule ruleInForce();
 

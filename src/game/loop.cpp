@@ -11,6 +11,7 @@
 #include "game/moves.h"
 #include "game/state.h"
 #include "game/status.h"
+#include "scores/endings.h"
 #include "scores/high_scores.h"
 #include "screens/screen_file.h"
 #include "sound/tunes.h"
@@ -89,12 +90,6 @@ void extendedKey(int scan) {
     movePlayerMark();
 }
 
-[[noreturn]] void quit() {
-    cls();
-    screenText();
-    throw ProgramEnd{0};
-}
-
 void keyPass() {
     std::string key = waitForKey();
     if (key.size() == 2) {
@@ -102,7 +97,7 @@ void keyPass() {
         return;
     }
     int c = std::toupper(std::uint8_t(key[0]));
-    if (c == 'Q') quit();
+    if (c == 'Q') endProgram();
     if (c == ' ') forcePickUp();
 }
 
@@ -112,11 +107,7 @@ void keyPass() {
     updateStatus();
     state.totalScore += state.screenScore;
     enterHighScore();
-    std::string answer = lineInput("Do you wish to play again? ", true);
-    if (!answer.empty() && std::toupper(std::uint8_t(answer[0])) == 'Y') throw NewGame{};
-    cls();
-    screenText();
-    throw ProgramEnd{0};
+    playAgainOrEnd(true);
 }
 
 void endOfScreen() {
@@ -159,7 +150,9 @@ void runGames() {
             playGame();
         } catch (const NewGame&) {
             // Whatever screen was in play is abandoned: the next game starts
-            // from a clear screen with nothing carried over.
+            // from a clear screen with nothing carried over but the chart and
+            // the rule in force.
+            state.firstGame = false;
         }
     }
 }

@@ -14,9 +14,6 @@ constexpr std::uint8_t emptiedBin = 61;  // "="
 constexpr std::uint8_t emptiedLiner = 129;
 constexpr std::uint8_t spill = 224;
 
-// The normal load; beyond it only SPACE picks anything up.
-constexpr int loadLimit = 5;
-
 int load() {
     return state.binsCarried + state.linersCarried;
 }

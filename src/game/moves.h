@@ -1,5 +1,9 @@
 #pragma once
 
+// The normal load: a step picks up a bin or liner only below it, SPACE at any
+// load, and above it every step may spill one.
+constexpr int loadLimit = 5;
+
 // What the target cell does to the player: dog, obstacle, bin, liner, dump point.
 void applyMove(bool forced);
 // SPACE: a pick-up at any load on the player's own cell.

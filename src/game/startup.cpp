@@ -1,9 +1,11 @@
 #include "game/startup.h"
 
 #include <cctype>
+#include <exception>
 #include <string>
 
 #include "device/console.h"
+#include "device/error.h"
 #include "device/graphics.h"
 #include "display/sprites.h"
 #include "game/failure.h"
@@ -17,20 +19,47 @@ constexpr const char* creditLine = "Created by the Garvolk crew";
 constexpr const char* pleaseWait = "PLEASE WAIT A MOMENT";
 constexpr int titlePictureOffset = 265;
 
+// What start-up is attempting, for the note when it falls back.
+const char* attempting = "";
+bool attemptReadsAFile = false;
+std::string note;
+
+void attempt(const char* what, bool readsAFile) {
+    attempting = what;
+    attemptReadsAFile = readsAFile;
+}
+
+// The number of the failure being handled: the fallback runs inside the step's
+// catch, with the failure in flight.
+int failureInFlight() {
+    try {
+        if (std::exception_ptr failure = std::current_exception()) std::rethrow_exception(failure);
+    } catch (const GameError& failure) {
+        return failure.number;
+    } catch (...) {
+    }
+    return 0;
+}
+
 // Waits until the clock, plus a moment, reaches its next whole second.
 void titleWait(double seconds) {
     waitUntil(roundSeconds(timer() + seconds));
 }
 
 void graphicsTitle() {
+    attempt("no window could be opened: no display to open it on, or the display refused it",
+            false);
     runStep([] { screenGraphics(); });
+    attempt("the title picture \"garvolk\" could not be used", true);
     runStep([] { loadPicture("garvolk", titlePictureOffset); });
+    attempt("the title could not be drawn", false);
     runStep([] { color(12); });
     runStep([] { locate(22, 30); });
     runStep([] { print(creditLine); });
     runStep([] { color(7); });
     runStep([] { locate(29, 10); });
     runStep([] { print(pleaseWait); });
+    attempt("the sprite sheet \"sprite.grf\" could not be used", true);
     runStep([] { loadSprites(); });
     runStep([] { buildTileTable(); });
     runStep([] { titleWait(0.8); });
@@ -57,11 +86,22 @@ void textTitle() {
 }  // namespace
 
 void fallbackHandler() {
+    if (state.graphicsMode && note.empty()) {
+        note = std::string("played in the text display: ") + attempting;
+        int number = failureInFlight();
+        if (attemptReadsAFile && number != 0)
+            note += " (error " + std::to_string(number) + ": " + errorMessage(number) + ")";
+    }
     state.graphicsMode = false;
     screenText();
 }
 
+const std::string& fallbackNote() {
+    return note;
+}
+
 void showTitle() {
+    note.clear();
     randomize();
     // Our display never shows a key line of function-key labels: nothing to hide.
     putInForce(FailureRule::fallbackHandler);
@@ -77,5 +117,7 @@ void showTitle() {
 
 void startUp() {
     showTitle();
+    // The first game loads the chart while the fallback is still in force.
+    attempt("the high score chart \"highscr.dat\" could not be read", true);
     runGames();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The program's entry: the title, then runGames, which never returns.
 [[noreturn]] void startUp();
 
@@ -9,3 +11,8 @@ void showTitle();
 
 // The failure rule of start-up: back to the text display, skip the failed step.
 void fallbackHandler();
+
+// Why this run fell back from the window to the text display, naming the file
+// or the cause, for the program to say once the game is over; empty when it
+// did not.
+const std::string& fallbackNote();

@@ -32,9 +32,21 @@ struct HighScoreEntry {
 };
 using HighScoreTable = std::array<HighScoreEntry, 3>;  // ranks 1..3 at 0..2
 
+// The failure rule in force: the start-up fallback until the first screen file
+// is opened, the game's error handler from then on, in later games too.
+enum class FailureRule { fallbackHandler, gameErrorHandler };
+
 // The one global state of the game. It lives for the whole run.
 struct GameState {
+    // The display the player chose, cleared by the start-up fallback; the
+    // display selected now is the devices' own and differs from it at the
+    // chart and the play-again question after a graphics game, and in a later
+    // game until the playfield selects graphics again.
     bool graphicsMode = false;
+    FailureRule failureRule = FailureRule::fallbackHandler;
+    // Until a new game begins: a later game keeps the chart it has when the
+    // chart file has gone.
+    bool firstGame = true;
 
     ScreenHeader header;
     ScreenMap map;

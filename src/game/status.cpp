@@ -4,19 +4,12 @@
 #include <string>
 
 #include "device/console.h"
+#include "display/chosen_colour.h"
 #include "game/state.h"
 
 namespace {
 
 constexpr double secondsPerDay = 86400.0;
-
-// The graphics display sets only the foreground: its glyphs stand on black.
-void panelColour(int fg, int bg) {
-    if (state.graphicsMode)
-        color(fg);
-    else
-        color(fg, bg);
-}
 
 // Every intermediate result is a 16-bit counter: a score that does not fit is
 // an overflow, never a wrapped number.
@@ -67,7 +60,7 @@ void updateStatus() {
     state.timePenalty = std::int64_t(std::floor(elapsed / 10.0)) * 5;
     state.screenScore = itemPoints();
 
-    panelColour(14, 0);  // the numbers
+    chosenColour(14, 0);  // the numbers
     locate(3, 8);
     printNumber(double(Int16(state.binsDumped + state.linersDumped)));
     lineEnd();
@@ -92,11 +85,11 @@ void updateStatus() {
 
     // Yellow on green is the colour of the text playfield's cells: the cell
     // redraws that follow a refresh print in it without setting a colour.
-    panelColour(14, 2);
+    chosenColour(14, 2);
 }
 
 void drawStatusPanel() {
-    panelColour(3, 0);
+    chosenColour(3, 0);
 
     edge(20, 218, 78, 191);
     barSide(21);

@@ -4,26 +4,13 @@
 
 #include "device/console.h"
 #include "device/error.h"
+#include "display/chosen_colour.h"
 #include "game/state.h"
 #include "scores/high_scores.h"
 #include "sound/tunes.h"
 
-namespace {
-
-// The screen goes back to the text display as the program ends.
-[[noreturn]] void endProgram() {
-    cls();
-    screenText();
-    throw ProgramEnd{0};
-}
-
-}  // namespace
-
 void dogEnding() {
-    if (state.graphicsMode)
-        color(4);
-    else
-        color(4, 0);
+    chosenColour(4, 0);
     locate(state.graphicsMode ? 27 : 18, 1);
     printLine("You have been savaged by a dog and must retire from your job!");
     color(7);
@@ -31,16 +18,11 @@ void dogEnding() {
     siren();
     state.totalScore += state.screenScore;
     enterHighScore();
-    std::string answer = lineInput("Do you wish to play again?", false);
-    if (!answer.empty() && (answer[0] == 'y' || answer[0] == 'Y')) throw NewGame{};
-    endProgram();
+    playAgainOrEnd(false);
 }
 
 void completionEnding() {
-    if (state.graphicsMode)
-        color(11);
-    else
-        color(27, 0);
+    chosenColour(11 + blinking, 0);
     locate(20, 1);
     tab(20);
     printLine("Congratulations, You have completed the game.                ");
@@ -53,14 +35,23 @@ void completionEnding() {
     lineEnd();
     tab(20);
     printLine("        Press any key to continue.                           ");
-    if (state.graphicsMode)
-        color(7);
-    else
-        color(7, 0);
+    chosenColour(7, 0);
     waitKey();
     state.totalScore += 100;
     enterHighScore();
-    std::string answer = lineInput("Do you wish to play again? ", true);
+    playAgainOrEnd(true);
+}
+
+void playAgainOrEnd(bool mark) {
+    // With the mark the question keeps a blank before it.
+    std::string answer =
+        lineInput(mark ? "Do you wish to play again? " : "Do you wish to play again?", mark);
     if (!answer.empty() && (answer[0] == 'y' || answer[0] == 'Y')) throw NewGame{};
     endProgram();
+}
+
+void endProgram() {
+    cls();
+    screenText();
+    throw ProgramEnd{0};
 }

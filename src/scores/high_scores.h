@@ -1,5 +1,8 @@
 #pragma once
 
+// The high score chart: the three best final scores with the players' names,
+// kept in the chart file.
+
 void loadHighScores();
 void saveHighScores();
 // The chart on the text display, then a key.

@@ -10,8 +10,8 @@ std::string screenFileName(int screenNumber) {
 }
 
 void loadScreen() {
-    std::string bytes = readWholeFile(screenFileName(static_cast<int>(state.screenNumber)));
-    ScreenText screen = parseScreen(bytes);
+    FileStream file(screenFileName(static_cast<int>(state.screenNumber)));
+    ScreenText screen = parseScreen(file);
     if (mapSum(screen) != screen.header.checksum) {
         printLine("Corrupt Screen - Game ends");
         throw ProgramEnd{1,

@@ -1,55 +1,65 @@
 #include "screens/screen_parser.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
 
+#include "device/files.h"
 #include "screens/glyph_classes.h"
 
 namespace {
 
 constexpr char endOfFile = 26;
 
-// The bytes of a screen file up to its end: the physical end or the first
-// byte 26, whichever comes first.
+// A screen file's bytes up to its end: the physical end or the first byte 26,
+// whichever comes first. It knows the place of the next byte.
 class Reader {
   public:
-    explicit Reader(std::string_view bytes)
-        : bytes_(bytes), end_(std::min(bytes.find(endOfFile), bytes.size())) {}
+    explicit Reader(ByteStream& in) : in_(in) {}
 
-    bool atEnd() const { return pos_ >= end_; }
-    char peek() const { return bytes_[pos_]; }
-    bool next(char c) const { return !atEnd() && peek() == c; }
-    char take() { return bytes_[pos_++]; }
-    void skip() { ++pos_; }
-    std::size_t pos() const { return pos_; }
+    bool atEnd() { return in_.atEnd() || in_.peek() == endOfFile; }
+    char peek() const { return in_.peek(); }
+    bool next(char c) { return !atEnd() && peek() == c; }
+    char take() {
+        char c = in_.take();
+        ++place_.offset;
+        if (c == '\n') {
+            ++place_.line;
+            place_.column = 1;
+        } else {
+            ++place_.column;
+        }
+        return c;
+    }
+    void skip() { take(); }
+    const FilePlace& place() const { return place_; }
 
-    [[noreturn]] void fail(int number, std::size_t offset, std::string reason) const {
-        throw ScreenFileError{{number}, placeOf(bytes_, offset), std::move(reason)};
+    [[noreturn]] void fail(int number, const FilePlace& place, std::string reason) const {
+        throw ScreenFileError{{number}, place, std::move(reason)};
     }
 
   private:
-    std::string_view bytes_;
-    std::size_t end_;
-    std::size_t pos_ = 0;
+    ByteStream& in_;
+    FilePlace place_;
 };
 
 struct Item {
     std::string text;
-    std::size_t begin;
-    std::size_t end;
+    FilePlace begin;
+    FilePlace end;
 };
 
 // One header item: leading blanks skipped, the text up to a comma, blank or CR
 // (a LF is taken into the text and a CR right after it is dropped; NULs are
 // dropped), then what follows its end is consumed as the item's ending says.
+// Of the text only what can carry the number is kept, and no more of it than
+// any number needs.
 Item readItem(Reader& in) {
     while (in.next(' ')) in.skip();
-    if (in.atEnd()) in.fail(62, in.pos(), "the file ends before the fourth header number");
-    Item item{{}, in.pos(), in.pos()};
+    if (in.atEnd()) in.fail(62, in.place(), "the file ends before the fourth header number");
+    Item item{{}, in.place(), in.place()};
     bool afterLineFeed = false;
     char endedBy = 0;
     while (!in.atEnd()) {
@@ -68,10 +78,10 @@ Item readItem(Reader& in) {
             afterLineFeed = false;
             continue;
         }
-        item.text += c;
+        if (c != '\n' && c != '\t' && item.text.size() < keptItemLength) item.text += c;
         afterLineFeed = c == '\n';
     }
-    item.end = in.pos();
+    item.end = in.place();
     if (endedBy == ',') {
         in.skip();
     } else if (endedBy == ' ') {
@@ -106,23 +116,23 @@ std::int64_t readField(Reader& in, Item& item) {
 
 // One map row: the text up to the next CR, which ends it together with a LF
 // right after it. A LF elsewhere belongs to the row, and so does a CR right
-// after such a LF; NULs are dropped.
-std::string readRow(Reader& in, int number, std::size_t& textEnd) {
-    if (in.atEnd()) in.fail(62, in.pos(), "the file ends before row " + std::to_string(number));
+// after such a LF; NULs are dropped. The row keeps its first characters only.
+std::string readRow(Reader& in, int number, FilePlace& textEnd) {
+    if (in.atEnd()) in.fail(62, in.place(), "the file ends before row " + std::to_string(number));
     std::string row;
     bool afterLineFeed = false;
     while (!in.atEnd()) {
-        textEnd = in.pos();
+        textEnd = in.place();
         char c = in.take();
         if (c == '\r' && !afterLineFeed) {
             if (in.next('\n')) in.skip();
             return row;
         }
         if (c == '\0') continue;
-        row += c;
+        if (row.size() < keptRowLength) row += c;
         afterLineFeed = c == '\n';
     }
-    textEnd = in.pos();
+    textEnd = in.place();
     return row;
 }
 
@@ -201,39 +211,27 @@ double itemValue(std::string_view text) {
     return std::nearbyint(value);
 }
 
-FilePlace placeOf(std::string_view bytes, std::size_t offset) {
-    FilePlace place{offset, 1, 1};
-    for (std::size_t i = 0; i < offset && i < bytes.size(); ++i) {
-        if (bytes[i] == '\n') {
-            ++place.line;
-            place.column = 1;
-        } else {
-            ++place.column;
-        }
-    }
-    return place;
-}
-
-ScreenText parseScreen(std::string_view bytes) {
+ScreenText parseScreen(ByteStream& bytes) {
     Reader in(bytes);
     ScreenText screen;
     Item item;
     screen.header.checksum = readField<std::int32_t>(in, item);
-    screen.checksumBegin = item.begin;
-    screen.checksumEnd = item.end;
-    screen.itemPlace[0] = placeOf(bytes, item.begin);
+    screen.checksumBegin = item.begin.offset;
+    screen.checksumEnd = item.end.offset;
+    screen.itemPlace[0] = item.begin;
     screen.header.dumpRow = readField<std::int16_t>(in, item);
-    screen.itemPlace[1] = placeOf(bytes, item.begin);
+    screen.itemPlace[1] = item.begin;
     screen.header.dumpCol = readField<std::int16_t>(in, item);
-    screen.itemPlace[2] = placeOf(bytes, item.begin);
+    screen.itemPlace[2] = item.begin;
     screen.header.timeLimit = readField<std::int16_t>(in, item);
-    screen.itemPlace[3] = placeOf(bytes, item.begin);
-    for (int row = 1; row <= mapRows; ++row) {
-        std::size_t textEnd = 0;
-        screen.map[row] = readRow(in, row, textEnd);
-        screen.rowEnd[row] = placeOf(bytes, textEnd);
-    }
+    screen.itemPlace[3] = item.begin;
+    for (int row = 1; row <= mapRows; ++row) screen.map[row] = readRow(in, row, screen.rowEnd[row]);
     return screen;
+}
+
+ScreenText parseScreen(std::string_view bytes) {
+    MemoryStream in(bytes);
+    return parseScreen(in);
 }
 
 std::int32_t mapSum(const ScreenText& screen) {

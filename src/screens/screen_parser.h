@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "device/error.h"
+#include "device/files.h"
 #include "game/state.h"
 
 // Reading a screen file from its bytes: the four header numbers, the 32 map
@@ -20,6 +21,11 @@ constexpr int mapRows = 32;
 constexpr int mapCols = 40;
 // Characters 1 to 39 of every row enter the sum; the 40th does not.
 constexpr int summedCols = 39;
+// A row keeps its first characters only: the game looks at 40 of them, and a
+// row of any length then costs no more memory than this.
+constexpr std::size_t keptRowLength = 255;
+// Of a header item's text no more characters are kept than any number needs.
+constexpr std::size_t keptItemLength = 255;
 
 // A place in a file's bytes: the offset from 0, the line and column from 1
 // (lines counted by their LF).
@@ -49,8 +55,10 @@ struct ScreenText {
     std::array<FilePlace, mapRows + 1> rowEnd{};
 };
 
-// The header and the 32 rows. Error 62 when the file ends before the fourth
-// number or before row 32 begins, 6 for a number out of its field's range.
+// The header and the 32 rows, read from the front as far as they go and no
+// further. Error 62 when the file ends before the fourth number or before row 32
+// begins, 6 for a number out of its field's range.
+ScreenText parseScreen(ByteStream& bytes);
 ScreenText parseScreen(std::string_view bytes);
 
 // The number an item's text gives (blanks, tabs, LFs and CRs ignored; sign,
@@ -68,6 +76,3 @@ int itemCount(const ScreenMap& map);
 
 // Error 5 unless the dump point lies in the map (row 1..32, column 0..39).
 void checkDumpPoint(const ScreenText& screen);
-
-// Line and column of a byte offset.
-FilePlace placeOf(std::string_view bytes, std::size_t offset);

@@ -5,7 +5,10 @@
 # defines on_exit.
 work=$(mktemp -d)
 socket=garvolk-$1-$$
-tmux_conf=/dev/null
+# The server stays up between sessions: a new session asked for while the
+# last one's server is still going down would find it gone.
+tmux_conf=$work/tmux.conf
+echo 'set -s exit-empty off' >"$tmux_conf"
 tmux_() { tmux -L "$socket" -f "$tmux_conf" "$@"; }
 e2e_cleanup() {
     if declare -F on_exit >/dev/null; then on_exit; fi
@@ -24,9 +27,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 screen_of() { tmux_ capture-pane -p -t "$1"; }
 
-# Waits up to 5 s for the game of a run to end; prints its exit status.
+# Waits up to 20 s for the game of a run to end; prints its exit status.
 status_of() {
-    for _ in $(seq 100); do
+    for _ in $(seq 400); do
         [[ -s $work/$1.status ]] && { cat "$work/$1.status"; return 0; }
         sleep 0.05
     done

@@ -53,7 +53,7 @@ keys Space
 waitFor "Do you wish to play again? ?"
 keys n Enter
 
-for _ in $(seq 100); do
+for _ in $(seq 400); do
     [ -s "$work/status" ] && break
     sleep 0.1
 done

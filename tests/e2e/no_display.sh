@@ -2,7 +2,8 @@
 # The built game answered "y" in a terminal where no window can be opened:
 # it stays in the terminal, the credit line and "PLEASE WAIT A MOMENT" stand
 # side by side on row 22 from column 30, and the game is then played in the
-# text display.
+# text display. After Q the one line on standard error says why it left the
+# window.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -16,13 +17,13 @@ cp -r "$play/." "$work/play/"
 
 esc=$'\e'
 
-# Waits up to 5 s for a row (from 1) of a pane to match an extended regular
+# Waits up to 20 s for a row (from 1) of a pane to match an extended regular
 # expression; the screen that matched stays in $work/$run.screen, with its
 # colours as escape sequences.
 plain() { sed "s/$esc\[[0-9;]*m//g" "$1"; }
 wait_row() {
     local run=$1 row=$2 pattern=$3
-    for _ in $(seq 100); do
+    for _ in $(seq 400); do
         tmux_ capture-pane -p -e -t "$run" >"$work/$run.screen"
         plain "$work/$run.screen" | sed -n "${row}p" | grep -qE -- "$pattern" && return 0
         sleep 0.05
@@ -65,6 +66,8 @@ for case in "unset:-u DISPLAY" "unserved:DISPLAY=:$unserved"; do
     tmux_ send-keys -t "$run" q
     status=$(status_of "$run")
     [[ $status == 0 ]] || fail "$run: Q ended the game with status $status: $(cat "$work/$run.err")"
+    [[ $(cat "$work/$run.err") == "garvolk: played in the text display: no window could be opened: no display to open it on, or the display refused it" ]] ||
+        fail "$run: standard error does not hold the one line of why: $(cat "$work/$run.err")"
     tmux_ kill-session -t "$run"
 done
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built game in a real 80x25 terminal: the text display chosen, the first
-# screen drawn with its frame and panel, a few steps, then Q.
+# screen drawn with its frame and panel, a few steps, then Q; nothing on
+# standard error after that normal end, whatever the sound system said.
 set -euo pipefail
 
 build=${GARVOLK_BUILD:?}
@@ -12,7 +13,7 @@ cd "$play"
 [ -f screen1.asc ] || { echo "no screen1.asc in the play folder"; exit 1; }
 
 tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
-    "./garvolk.bin; echo \$? > '$play/exit-status'"
+    "./garvolk.bin 2>'$play/stderr'; echo \$? > '$play/exit-status'"
 tmux -L "$sock" set-option -g remain-on-exit on >/dev/null
 
 pane() { tmux -L "$sock" capture-pane -p -t 0; }
@@ -25,23 +26,32 @@ sys.stdout.buffer.write(line[$2 - 1:$2 - 1 + ${3:-1}].encode('utf-8'))"
 }
 at() { cells "$1" "$2" 1; }
 waitFor() {
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 200); do
         pane | grep -qF -- "$1" && return 0
         sleep 0.1
     done
     echo "never showed: $1"; pane; exit 1
 }
 fail() { echo "$1"; pane; exit 1; }
+# Retries a check until it holds, for up to 20 s: the terminal shows a change
+# a moment after the key that makes it.
+soon() {
+    for _ in $(seq 1 200); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 waitFor "graphics mode"
 tmux -L "$sock" send-keys n Enter
 waitFor "Binbags carried:"
-sleep 0.3
 
+label_at() { [ "$(cells 21 "$1" ${#2})" = "$2" ]; }
 for label in "3:Score:" "22:Binbags carried:" "41:Screen number:" "60:Time:"; do
     col=${label%%:*}
     text=${label#*:}
-    [ "$(cells 21 "$col" ${#text})" = "$text" ] || fail "row 21 has no '$text' at column $col"
+    soon label_at "$col" "$text" || fail "row 21 has no '$text' at column $col"
 done
 [ "$(cells 2 2 15)" = "  Liners Dumped" ] || fail "item box label"
 [ "$(cells 4 2 14)" = "  Total Liners" ] || fail "item box label"
@@ -69,21 +79,20 @@ else:
     print(r + 1, dump_col + 21, "none", "none", 0, 0)
 PY
 )
+# The player's mark stands on one cell and not on the other.
+player_on() { [ "$(at "$1" "$2")" = "æ" ] && [ "$(at "$3" "$4")" != "æ" ]; }
 [ "$(at "$prow" "$pcol")" = "æ" ] || fail "no player at row $prow, column $pcol"
 if [ "$key" != none ]; then
     tmux -L "$sock" send-keys "$key"
-    sleep 0.5
-    [ "$(at "$nrow" "$ncol")" = "æ" ] || fail "the player did not step $key"
-    [ "$(at "$prow" "$pcol")" != "æ" ] || fail "the player's old cell still shows it"
+    soon player_on "$nrow" "$ncol" "$prow" "$pcol" || fail "the player did not step $key"
     tmux -L "$sock" send-keys "$backKey"
-    sleep 0.5
-    [ "$(at "$prow" "$pcol")" = "æ" ] || fail "the player did not step back"
-    [ "$(at "$nrow" "$ncol")" != "æ" ] || fail "the player's mark stayed behind"
+    soon player_on "$prow" "$pcol" "$nrow" "$ncol" || fail "the player did not step back"
 fi
 
 tmux -L "$sock" send-keys q
-for _ in $(seq 1 50); do [ -f exit-status ] && break; sleep 0.1; done
+for _ in $(seq 1 200); do [ -f exit-status ] && break; sleep 0.1; done
 [ -f exit-status ] || fail "Q did not end the game"
 [ "$(cat exit-status)" = 0 ] || fail "exit status $(cat exit-status)"
 ! pane | grep -qF "Binbags carried:" || fail "the game's screen stayed on the terminal"
+[ ! -s stderr ] || fail "a normal end wrote on standard error: $(cat stderr)"
 echo "ok"

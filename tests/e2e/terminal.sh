@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The built game in a real terminal (a tmux pane): the start-up question, the
-# text title, the refusal of a small terminal, the ways out by signal, and the
-# cost of a waiting game.
+# text title, the refusal of a small terminal and the ways out by signal. What
+# a waiting game costs is measured by the benchmark.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -14,21 +14,20 @@ name=$(grep -o 'TARGET_FILE:garvolk> *\${PLAY_DIR}/[^ )]*' "$source_dir/cmake/Pl
 [[ -x $play/$name ]] || { echo "no game at $play/$name"; exit 1; }
 
 source "$(dirname "$0")/common.bash" e2e
-tmux_conf=$work/tmux.conf
-printf 'set -g status off\nset -g default-size 80x25\n' >"$work/tmux.conf"
+printf 'set -g status off\nset -g default-size 80x25\n' >>"$tmux_conf"
 
 # Starts the game (no core files) in a pane of cols x lines. When it ends, the shell of the pane
 # writes its exit status and the terminal's modes next to the run's name.
 start() {
     local run=$1 cols=$2 lines=$3
     tmux_ new-session -d -s "$run" -x "$cols" -y "$lines" \
-        "ulimit -c 0; cd '$play' && ./'$name' 2>'$work/$run.err'; echo \$? >'$work/$run.status'; stty -a >'$work/$run.stty'; sleep 30"
+        "ulimit -c 0; cd '$play' && ./'$name' 2>'$work/$run.err'; s=\$?; stty -a >'$work/$run.stty'; echo \$s >'$work/$run.status'; sleep 30"
 }
 
-# Waits up to 5 s for text to appear at row, col (both from 1) of a pane.
+# Waits up to 20 s for text to appear at row, col (both from 1) of a pane.
 wait_for() {
     local run=$1 row=$2 col=$3 text=$4 line
-    for _ in $(seq 100); do
+    for _ in $(seq 400); do
         line=$(screen_of "$run" | sed -n "${row}p")
         [[ ${line:$((col - 1)):${#text}} == "$text" ]] && return 0
         sleep 0.05
@@ -53,21 +52,10 @@ game_pid() {
     pgrep -P "$shell" | head -n1
 }
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-
 # The question, the text title, a quiet wait.
 question="Do you require VGA graphics mode ?"
 start title 80 25
 if wait_for title 1 1 "$question"; then
-    pid=$(game_pid title)
-    before=$(cpu_ticks "$pid")
-    sleep 3
-    after=$(cpu_ticks "$pid")
-    hz=$(getconf CLK_TCK)
-    percent=$(awk -v t=$((after - before)) -v hz="$hz" 'BEGIN { printf "%.2f", 100 * t / hz / 3 }')
-    echo "a game waiting at the question used $percent % of a core"
-    awk -v p="$percent" 'BEGIN { exit !(p < 1) }' || fail "the waiting game used $percent % of a core"
-
     # The line editor shows where the player types.
     [[ $(cursor_of title) == "1 1 35" ]] || fail "the cursor during the question: $(cursor_of title)"
 

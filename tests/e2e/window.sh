@@ -22,7 +22,10 @@ for tool in Xvfb xdpyinfo xwininfo xwd xdotool convert tmux python3; do
 done
 
 xvfb=
+frozen=
 on_exit() {
+    # A game stopped for a shot would not take its signal to end.
+    if [[ -n $frozen ]]; then kill -CONT "$frozen" 2>/dev/null || true; fi
     if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; fi
     return 0
 }
@@ -32,7 +35,19 @@ source "$here/common.bash" window
 kept=$build/e2e-window
 rm -rf "$kept"
 
-give_up() { echo "FAIL: $*"; exit 1; }
+# A check the rest cannot go on without: what the game's terminal showed and
+# what it said are printed with it.
+give_up() {
+    echo "FAIL: $*"
+    local run
+    for run in $(tmux_ list-sessions -F '#{session_name}' 2>/dev/null); do
+        echo "--- the terminal of $run:"
+        tmux_ capture-pane -p -t "$run"
+        echo "--- what $run wrote to standard error:"
+        cat "$work/$run.err" 2>/dev/null
+    done
+    exit 1
+}
 
 # An X server on a free display, its number taken from our process id.
 display=
@@ -41,7 +56,7 @@ for _ in $(seq 20); do
     if [[ ! -e /tmp/.X11-unix/X$number && ! -e /tmp/.X$number-lock ]]; then
         Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
         xvfb=$!
-        for _ in $(seq 100); do
+        for _ in $(seq 400); do
             kill -0 "$xvfb" 2>/dev/null || break
             if xdpyinfo -display ":$number" >/dev/null 2>&1; then
                 display=:$number
@@ -78,9 +93,9 @@ start() {
         "cd '$dir' && DISPLAY=$display SDL_AUDIODRIVER=dummy $quiet_leaks ./garvolk.bin 2>'$work/$run.err'; echo \$? >'$work/$run.status'; sleep 60"
 }
 
-# Waits up to 5 s for the pane of a run to show a text.
+# Waits up to 20 s for the pane of a run to show a text.
 wait_pane() {
-    for _ in $(seq 100); do
+    for _ in $(seq 400); do
         tmux_ capture-pane -p -t "$1" | grep -qF -- "$2" && return 0
         sleep 0.05
     done
@@ -101,14 +116,14 @@ $(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info") \
 $(sed -n 's/.*Width: *//p' <<<"$info") $(sed -n 's/.*Height: *//p' <<<"$info")"
 }
 wait_window() {
-    for _ in $(seq 100); do
+    for _ in $(seq 400); do
         find_window && return 0
         sleep 0.05
     done
     return 1
 }
 window_gone() {
-    for _ in $(seq 100); do
+    for _ in $(seq 400); do
         xwininfo -display "$display" -name GARVOLK >/dev/null 2>&1 || return 0
         sleep 0.05
     done
@@ -211,14 +226,23 @@ all 0 0 639 2 000000 above the picture
 all 0 3 199 3 000000 the picture's first row before pixel 200
 all 0 352 639 447 000000 between the two lines
 all 0 464 639 479 000000 below the waiting line"
-if shot_until title 5 "$title"; then
+# The title stays up for a second at most, which a busy machine can spend on
+# one screenshot: the game is held stopped while the title is looked at.
+title_up="any 232 336 239 351 FF5555 the credit line's first letter
+any 72 448 79 463 AAAAAA the waiting line's first letter
+any 224 448 231 463 AAAAAA the waiting line's last letter"
+game=$(pgrep -P "$(tmux_ display-message -p -t real '#{pane_pid}')" | head -n1)
+frozen=$game
+if DISPLAY=$display python3 "$shots" freeze "$win" "$game" 20 <<<"$title_up" && shot title &&
+    look check title <<<"$title"; then
     look picture title "$dir/garvolk" 265 336-351 448-463 || { fail "the title picture"; keep title; }
     look scaled title || { fail "the window's picture is not the game's scaled whole"; keep title; }
 else
     fail "no title in the window"
-    look check title <<<"$title" || true
-    keep title
+    shot title && keep title
 fi
+kill -CONT "$game"
+frozen=
 
 # Where the player starts on the first screen, a free neighbour to step onto
 # and back from, and a cell of the View that shows the player's glyph.
@@ -264,7 +288,7 @@ all 0 368 639 479 000000 below the status panel"
 first="$bars
 $sides
 $panel"
-if shot_until first 5 "$first"; then
+if shot_until first 20 "$first"; then
     echo "the first screen is drawn with its frame and status panel (viewTop $view_top)"
 else
     fail "the first screen's frame and status panel"
@@ -287,7 +311,7 @@ else
         [[ $on == "$player" && $off != "$player" ]]
     }
     press "$key"
-    if within 3 player_moved step "$nrow,$ncol" "$prow,$pcol"; then
+    if within 20 player_moved step "$nrow,$ncol" "$prow,$pcol"; then
         [[ $twin == none || $(digest_of step "$prow,$pcol") == "$ground" ]] ||
             { fail "the cell the player left does not show its glyph's picture"; keep step; }
     else
@@ -295,7 +319,7 @@ else
         keep step
     fi
     press "$back"
-    within 3 player_moved back "$prow,$pcol" "$nrow,$ncol" ||
+    within 20 player_moved back "$prow,$pcol" "$nrow,$ncol" ||
         { fail "the player's picture did not move $back back"; keep back; }
 fi
 
@@ -324,7 +348,7 @@ open_first="$(solid 0 the top bar)
 $(dashed 296 the bottom bar)
 $sides
 $panel"
-shot_until open_first 8 "$open_first" || { fail "the open screen was not drawn"; keep open_first; }
+shot_until open_first 20 "$open_first" || { fail "the open screen was not drawn"; keep open_first; }
 read -r player floor < <(digest_of open_first 8,20 1,0 | paste -sd' ')
 
 # After the scroll the View starts at map row 5: both bars are dashed, the
@@ -334,7 +358,7 @@ press Down Down Down Down
 scrolled="$(dashed 0 'the top bar, dashed after the scroll')
 $(dashed 296 'the bottom bar, dashed after the scroll')
 $sides"
-if shot_until scrolled 5 "$scrolled"; then
+if shot_until scrolled 20 "$scrolled"; then
     cells=()
     for r in $(seq 16); do for k in $(seq 0 39); do cells+=("$r,$k"); done; done
     expected=$(for c in "${cells[@]}"; do
@@ -343,7 +367,7 @@ if shot_until scrolled 5 "$scrolled"; then
     # The window shows the scroll's steps as it goes; the last one can come a
     # little after the bars.
     settled() { shot scrolled && [[ $(digest_of scrolled "${cells[@]}") == "$expected" ]]; }
-    within 3 settled ||
+    within 20 settled ||
         { fail "after the scroll the cells are not floor with the player on view row 8, column 20"; keep scrolled; }
 else
     fail "four steps down did not scroll the View"
@@ -354,7 +378,7 @@ fi
 # A window of 1000x800 holds the picture at scale 1, centred between black bars.
 DISPLAY=$display xdotool windowsize "$win" 1000 800
 resized() { shot resized && [[ $geometry == *" 1000 800" ]] && look check resized <<<"$scrolled" >/dev/null; }
-if within 3 resized; then
+if within 20 resized; then
     look scaled resized || { fail "the resized window's picture"; keep resized; }
 else
     fail "the window resized to 1000x800 does not show the frame at scale 1"

@@ -22,11 +22,21 @@ script maps game pixels to screen pixels.
       of 8 pixels, 80 bytes a pixel row, loaded at byte OFFSET of the screen)
       with the shot: set bits white, clear bits black. Pixel rows in the SKIP
       ranges are left out (text printed over the picture).
+  window_shot.py freeze WINDOW PID SECONDS < CHECKS
+      Catches a picture that stays up for only a moment, such as the title:
+      stops the game (SIGSTOP), reads the window straight from the X server,
+      and keeps the game stopped once the checks pass, so later shots see the
+      same picture; otherwise lets the game run a moment and looks again, for
+      up to SECONDS. The caller continues the game (SIGCONT) when done.
 """
 
+import ctypes
 import hashlib
+import os
+import signal
 import struct
 import sys
+import time
 
 GAME_W, GAME_H = 640, 480
 
@@ -62,6 +72,67 @@ class Shot:
         """The pixels x0..x1 - 1 of row y, each as its bytes."""
         p, n = y * self.line, self.step
         return [self.data[p + x * n : p + x * n + 3] for x in range(x0, x1)]
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class WindowImage:
+    """The pixels of one window, read from the X server, as a Shot has them."""
+
+    def __init__(self, x, display, window):
+        attributes = (ctypes.c_int * 64)()
+        if not x.XGetWindowAttributes(display, window, attributes):
+            sys.exit("the window is gone")
+        self.width, self.height = attributes[2], attributes[3]
+        image = x.XGetImage(display, window, 0, 0, self.width, self.height, ~0, 2)  # ZPixmap
+        if not image:
+            sys.exit("the window could not be read")
+        info = image.contents
+        if info.bits_per_pixel != 32 or info.byte_order != 0:
+            sys.exit("only 32-bit little-endian window images are read here")
+        self.line, self.step = info.bytes_per_line, 4
+        self.data = ctypes.string_at(info.data, info.bytes_per_line * info.height)
+        x.XFree(ctypes.c_void_p(info.data))
+        x.XFree(image)
+
+    at = Shot.at
+    row = Shot.row
+
+
+def freeze(window, pid, seconds, lines):
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+    x.XGetImage.restype = ctypes.POINTER(XImage)
+    x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                            ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(None)
+    if not display:
+        sys.exit("cannot open the display")
+    end = time.monotonic() + seconds
+    quiet = open(os.devnull, "w")
+    while True:
+        os.kill(pid, signal.SIGSTOP)
+        image = WindowImage(x, display, window)
+        out, sys.stdout = sys.stdout, quiet
+        try:
+            passed = check(Game(image, 0, 0, image.width, image.height), lines)
+        finally:
+            sys.stdout = out
+        if passed:
+            return True
+        os.kill(pid, signal.SIGCONT)
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.005)
 
 
 class Game:
@@ -148,6 +219,8 @@ def picture(game, raw, offset, skips):
 
 def main(argv):
     command, path, *rest = argv[1:]
+    if command == "freeze":
+        return freeze(int(path, 16), int(rest[0]), float(rest[1]), sys.stdin.read().splitlines())
     geometry, rest = [int(v) for v in rest[:4]], rest[4:]
     game = Game(Shot(path), *geometry)
     if command == "check":

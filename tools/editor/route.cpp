@@ -6,6 +6,7 @@
 #include <queue>
 #include <utility>
 
+#include "game/moves.h"
 #include "screens/glyph_classes.h"
 
 namespace route {

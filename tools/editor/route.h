@@ -15,7 +15,6 @@
 namespace route {
 
 constexpr int stepsPerSecond = 3;
-constexpr int loadLimit = 5;
 
 struct Place {
     int row;  // 1..32

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/keys.h"
 #include "device/machine.h"
 #include "device/text_screen.h"
 
@@ -26,10 +27,10 @@ class ScriptedMachine : public Machine {
 
     // Extended keys as the keyboard delivers them.
     static std::string extended(int scan) { return std::string{'\0', char(scan)}; }
-    static std::string up() { return extended(72); }
-    static std::string down() { return extended(80); }
-    static std::string left() { return extended(75); }
-    static std::string right() { return extended(77); }
+    static std::string up() { return extended(scanUp); }
+    static std::string down() { return extended(scanDown); }
+    static std::string left() { return extended(scanLeft); }
+    static std::string right() { return extended(scanRight); }
 
     // Keys handed out one per poll, in order, from the next poll on.
     void keys(std::initializer_list<std::string> keys);

@@ -7,6 +7,7 @@
 #include "device/console.h"
 #include "device/devices.h"
 #include "device/error.h"
+#include "device/files.h"
 
 namespace {
 
@@ -20,15 +21,21 @@ double steadySeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// A long file read is ended by an ending signal as a wait is.
+void endOnEndingSignal() {
+    if (int number = endingSignal()) throw ProgramEnd{128 + number};
+}
+
 }  // namespace
 
 RealMachine::RealMachine() {
     // Before curses starts, so it leaves these signals to the game.
     catchEndingSignals();
+    setReadCheck(endOnEndingSignal);
     if (Terminal::available()) terminal_ = std::make_unique<Terminal>();
     window_ = makeWindow();
     if (!terminal_ && !(window_ && window_->open()))
-        throw CannotStart("no terminal and no display to play on");
+        throw CannotStart(Terminal::absence() + " and no display to play on");
     audio_ = makeAudio();
 }
 

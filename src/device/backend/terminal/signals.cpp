@@ -10,6 +10,23 @@ namespace {
 volatile std::sig_atomic_t arrived = 0;
 void (*crashRepair)() = nullptr;
 
+// Every signal that would end the program and is no crash: the machine reads
+// it at its next poll and the program ends through its own way out. The
+// player's keys, a hang-up, a timer, a limit or another program may send them.
+constexpr int endingSignals[] = {
+    SIGINT,    SIGTERM,   SIGHUP,  SIGUSR1, SIGUSR2, SIGPIPE,
+    SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// A crash, or a signal that asks for a core: the program cannot go on.
+constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGQUIT};
+
 extern "C" void onEndingSignal(int number) {
     if (arrived == 0) arrived = number;
 }
@@ -33,7 +50,12 @@ void install(int number, void (*handler)(int), int flags) {
 void catchEndingSignals() {
     // The terminal wait is poll(2), which a signal interrupts whatever the
     // flags; other calls carry on.
-    for (int number : {SIGINT, SIGTERM, SIGHUP}) install(number, onEndingSignal, SA_RESTART);
+    for (int number : endingSignals) install(number, onEndingSignal, SA_RESTART);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        install(number, onEndingSignal, SA_RESTART);
+    // A write past the file-size limit then fails as a full disk does, and the
+    // game reports it, in place of a signal that would end the program at once.
+    install(SIGXFSZ, SIG_IGN, 0);
 }
 
 int endingSignal() {
@@ -42,6 +64,5 @@ int endingSignal() {
 
 void repairOnCrash(void (*repair)()) {
     crashRepair = repair;
-    for (int number : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT})
-        install(number, onCrash, SA_RESETHAND | SA_NODEFER);
+    for (int number : crashSignals) install(number, onCrash, SA_RESETHAND | SA_NODEFER);
 }

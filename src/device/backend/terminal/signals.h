@@ -1,10 +1,14 @@
 #pragma once
 
-// The signals that end the program. INT, TERM and HUP only set a flag, which
-// the machine reads at its next poll or idle, so the program ends through the
-// same path as Q and the terminal is restored on the way out. A crash (SEGV,
-// ABRT, BUS, FPE, ILL, QUIT) cannot go on: its handler runs the given repair,
-// which must be async-signal-safe, and lets the signal take its course.
+// The signals that end the program. INT, TERM, HUP and every other signal
+// whose default is to end the program without a core (USR1, USR2, PIPE, ALRM,
+// the timers, XCPU, the real-time signals, ...) only set a flag, which the
+// machine reads at its next poll or idle, so the program ends through the same
+// path as Q and the terminal is restored on the way out. XFSZ is ignored: a
+// write past the file-size limit fails as a full disk does. A crash (SEGV,
+// ABRT, BUS, FPE, ILL, TRAP, SYS, QUIT) cannot go on: its handler runs the
+// given repair, which must be async-signal-safe, and lets the signal take its
+// course.
 
 void catchEndingSignals();
 // The number of an ending signal that arrived, or 0.

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "device/backend/terminal/keys.h"
 #include "device/backend/terminal/signals.h"
+#include "device/backend/terminal/terminal_type.h"
 #include "device/cp437.h"
 
 namespace {
@@ -35,7 +37,8 @@ void addFarewell(const char* capability) {
     farewellLength += length;
 }
 
-// Runs inside a signal handler: write(2) and tcsetattr(3) only.
+// Runs inside a signal handler: write(2) and tcsetattr(3) only. TCSAFLUSH
+// also throws away what was typed and not read.
 void repairTerminal() {
     if (farewellLength > 0) {
         ssize_t written = write(STDOUT_FILENO, farewell, farewellLength);
@@ -75,8 +78,21 @@ std::string tooSmallMessage(int cols, int lines) {
            "×" + std::to_string(lines) + ")";
 }
 
+Terminal* Terminal::holding_ = nullptr;
+
 bool Terminal::available() {
-    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && canPlaceCursor(std::getenv("TERM"));
+}
+
+std::string Terminal::absence() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return "no terminal";
+    const char* type = std::getenv("TERM");
+    if (type == nullptr || *type == 0) return "a terminal of no known type (TERM is not set)";
+    return std::string("a terminal that cannot place the cursor (TERM=") + type + ")";
+}
+
+void Terminal::giveBackAtExit() {
+    if (holding_ != nullptr) holding_->giveBack();
 }
 
 Terminal::Terminal() : shown_(std::size_t(neededCols * neededLines)) {
@@ -92,6 +108,9 @@ Terminal::Terminal() : shown_(std::size_t(neededCols * neededLines)) {
     if (screen_ == nullptr) throw CannotStart("curses cannot drive this terminal");
     for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) addFarewell(capability);
     repairOnCrash(repairTerminal);
+    static const bool hooked = std::atexit(giveBackAtExit) == 0;
+    (void)hooked;
+    holding_ = this;
 
     cbreak();
     noecho();
@@ -107,8 +126,16 @@ Terminal::Terminal() : shown_(std::size_t(neededCols * neededLines)) {
 }
 
 Terminal::~Terminal() {
+    giveBack();
+}
+
+void Terminal::giveBack() {
+    if (screen_ == nullptr) return;
+    holding_ = nullptr;
     endwin();
+    tcflush(STDIN_FILENO, TCIFLUSH);
     delscreen(screen_);
+    screen_ = nullptr;
     repairOnCrash(nullptr);
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "device/backend/terminal/held_messages.h"
 #include "device/backend/terminal/palette.h"
 #include "device/devices.h"
 #include "device/text_screen.h"
@@ -23,8 +22,12 @@ struct CannotStart : std::runtime_error {
 // back as it was.
 class Terminal {
   public:
-    // Standard input and output are both a terminal.
+    // Standard input and output are both a terminal, and one that can place
+    // the cursor: a terminal that can only print line after line cannot show
+    // the game.
     static bool available();
+    // Why there is no terminal to play on, in a few words for the player.
+    static std::string absence();
 
     // Refuses a terminal smaller than 80x25 with CannotStart, before drawing.
     Terminal();
@@ -40,11 +43,18 @@ class Terminal {
     void wait(int ms);
 
   private:
+    // Ends curses and throws away what was typed and not read, so the shell
+    // never runs it. Once only.
+    void giveBack();
+    // A library that ends the program with exit(3) (Xlib when the window's
+    // display goes away) skips every destructor: the terminal is given back on
+    // the way out all the same.
+    static void giveBackAtExit();
+    static Terminal* holding_;
     void takeNewSize();
     void drawCell(int row, int col, const Cell& cell);
     void showCursor(const Devices::Caret& cursor);
 
-    HeldMessages held_;  // first in, last out: it outlives curses
     screen* screen_ = nullptr;
     Palette palette_ = Palette::mono;
     std::vector<Cell> shown_;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "device/backend/window/lost_display.h"
 #include "device/cp437.h"
 #include "device/devices.h"
 #include "device/keys.h"
@@ -55,6 +56,17 @@ bool realDisplay() {
     bool headless =
         SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
     return !headless || namedByUser(driver);
+}
+
+// The window's renderer: SDL's software renderer, writing straight into the
+// window's own framebuffer. One 640x480 picture scaled by whole multiples is
+// light work for the game's thread, and an OpenGL context would start a pool of
+// threads and, where OpenGL is itself done in software (llvmpipe or softpipe,
+// as under Xvfb or in a plain virtual machine), compile its shaders at the
+// first picture, which costs seconds on a busy machine.
+SDL_Renderer* createRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 // The code page 437 byte of a typed character, or -1 when it has none.
@@ -257,9 +269,14 @@ class SdlWindow : public WindowPort {
     }
 
     bool create() {
+        // The class a desktop entry matches the window by, whatever the
+        // program file is called.
+        setenv("SDL_VIDEO_X11_WMCLASS", "garvolk", 1);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", "garvolk", 1);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
         if (!realDisplay()) return false;
+        endWhenDisplayLost();
         int scale = 1;
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
@@ -272,7 +289,7 @@ class SdlWindow : public WindowPort {
                                    screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return false;
         SDL_SetWindowMinimumSize(window_, screenWidth / 2, screenHeight / 2);
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        renderer_ = createRenderer(window_);
         if (!renderer_) return false;
         SDL_RenderSetLogicalSize(renderer_, screenWidth, screenHeight);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,

@@ -1,0 +1,103 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The player's command, the documents and pictures an install carries, the
+# install itself and the Debian package.
+#
+# Installed programs find everything relative to their own place, so any
+# prefix works: the launcher is built knowing the way from its folder to the
+# game's data and to the game program, for the layout chosen here.
+
+if(GARVOLK_LAYOUT STREQUAL "standard")
+    set(GARVOLK_BIN_DIR bin)
+    set(GARVOLK_GAME_DIR lib/garvolk)
+    set(GARVOLK_DATA_DIR share/garvolk)
+elseif(GARVOLK_LAYOUT STREQUAL "games")
+    set(GARVOLK_BIN_DIR games)
+    set(GARVOLK_GAME_DIR lib/games/garvolk)
+    set(GARVOLK_DATA_DIR share/games/garvolk)
+else()
+    message(FATAL_ERROR "GARVOLK_LAYOUT is \"${GARVOLK_LAYOUT}\"; it is standard or games")
+endif()
+set(GARVOLK_DOC_DIR share/doc/garvolk)
+set(GARVOLK_MAN_DIR share/man/man6)
+
+file(RELATIVE_PATH data_from_launcher /prefix/${GARVOLK_BIN_DIR} /prefix/${GARVOLK_DATA_DIR})
+file(RELATIVE_PATH game_from_launcher /prefix/${GARVOLK_BIN_DIR} /prefix/${GARVOLK_GAME_DIR}/garvolk)
+
+# The launcher is installed as "garvolk"; in the build tree that name is the
+# game program's, so the launcher is built in a folder of its own.
+file(GLOB LAUNCHER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/launcher/*.cpp)
+add_executable(garvolk-launcher ${LAUNCHER_SOURCES})
+set_target_properties(garvolk-launcher PROPERTIES
+    OUTPUT_NAME garvolk RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
+target_compile_definitions(garvolk-launcher PRIVATE
+    GARVOLK_VERSION="${PROJECT_VERSION}"
+    GARVOLK_DATA_FROM_LAUNCHER="${data_from_launcher}"
+    GARVOLK_GAME_FROM_LAUNCHER="${game_from_launcher}")
+
+# The icon: the refuse collector and a full bin from the sprite sheet.
+set(GARVOLK_ICON ${CMAKE_BINARY_DIR}/garvolk.png)
+add_custom_command(OUTPUT ${GARVOLK_ICON}
+    COMMAND garvolk-icon ${PLAY_DIR}/sprite.grf ${GARVOLK_ICON}
+    DEPENDS garvolk-icon ${PLAY_DIR}/sprite.grf VERBATIM)
+
+# The manual pages carry the version; the package's are compressed, as
+# Debian's are.
+set(GARVOLK_MAN_PAGES)
+foreach(page garvolk.6 garvolk-screen.6)
+    configure_file(${CMAKE_SOURCE_DIR}/docs/man/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+    if(GARVOLK_LAYOUT STREQUAL "games")
+        add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
+            COMMAND gzip -9nf -k ${CMAKE_BINARY_DIR}/man/${page}
+            DEPENDS ${CMAKE_BINARY_DIR}/man/${page} VERBATIM)
+        list(APPEND GARVOLK_MAN_PAGES ${CMAKE_BINARY_DIR}/man/${page}.gz)
+    else()
+        list(APPEND GARVOLK_MAN_PAGES ${CMAKE_BINARY_DIR}/man/${page})
+    endif()
+endforeach()
+add_custom_target(install_files ALL DEPENDS ${GARVOLK_ICON} ${GARVOLK_MAN_PAGES})
+
+install(TARGETS garvolk-launcher garvolk-screen RUNTIME DESTINATION ${GARVOLK_BIN_DIR})
+install(TARGETS garvolk RUNTIME DESTINATION ${GARVOLK_GAME_DIR})
+
+set(GARVOLK_DATA_FILES ${PLAY_DIR}/sprite.grf ${PLAY_DIR}/garvolk ${CMAKE_SOURCE_DIR}/data/highscr.dat)
+foreach(screen ${SCREEN_FILES})
+    get_filename_component(screen_name ${screen} NAME)
+    list(APPEND GARVOLK_DATA_FILES ${PLAY_DIR}/${screen_name})
+endforeach()
+install(FILES ${GARVOLK_DATA_FILES} DESTINATION ${GARVOLK_DATA_DIR})
+
+install(FILES ${GARVOLK_MAN_PAGES} DESTINATION ${GARVOLK_MAN_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/garvolk.desktop DESTINATION share/applications)
+install(FILES ${GARVOLK_ICON} DESTINATION share/icons/hicolor/64x64/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CHANGELOG.md
+    DESTINATION ${GARVOLK_DOC_DIR})
+if(GARVOLK_LAYOUT STREQUAL "games")
+    # Debian's form of the licence notice; the licence itself is in
+    # /usr/share/common-licenses.
+    install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${GARVOLK_DOC_DIR})
+else()
+    install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${GARVOLK_DOC_DIR})
+endif()
+
+# `make package`: a Debian package in the games layout.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME garvolk)
+set(CPACK_PACKAGE_VENDOR "the Garvolk crew")
+set(CPACK_PACKAGE_CONTACT "the Garvolk crew <crew@garvolk.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "refuse collector's action puzzle game, in a terminal or a window")
+# One line of the control file's description each.
+set(CPACK_PACKAGE_DESCRIPTION "You are the refuse collector: walk the town, pick up the bins and
+liners and carry them to the dump point before the time runs out. Above five
+items every step may spill one, and the dogs end the game.
+
+GARVOLK plays in a terminal (80x25 colour text) or in a 640x480 sixteen-colour
+window, with speaker sound. garvolk-screen checks, signs and solves the screens
+a player writes.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

@@ -1,0 +1,33 @@
+#include "device/backend/window/lost_display.h"
+
+#if GARVOLK_HAVE_SDL && GARVOLK_HAVE_X11
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Xlib cannot go on after its connection is lost; a handler that returns is
+// followed by exit(1) all the same.
+extern "C" int onDisplayLost(Display* display) {
+    const char* name = display != nullptr ? DisplayString(display) : nullptr;
+    std::fprintf(stderr, "garvolk: the window's display %s went away; the game cannot go on\n",
+                 name != nullptr ? name : "");
+    std::exit(1);
+}
+
+}  // namespace
+
+void endWhenDisplayLost() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && SDL_strcasecmp(driver, "x11") == 0) XSetIOErrorHandler(onDisplayLost);
+}
+
+#else
+
+void endWhenDisplayLost() {}
+
+#endif

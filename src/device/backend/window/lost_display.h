@@ -1,0 +1,7 @@
+#pragma once
+
+// When the X server under the window goes away (killed, or its connection
+// cut), nothing of the window can go on: the program says which display was
+// lost and ends with status 1. exit(3) takes it out, so the terminal is given
+// back on the way (Terminal's exit hook). Watches only when SDL drives X11.
+void endWhenDisplayLost();

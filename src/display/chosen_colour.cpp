@@ -1,0 +1,11 @@
+#include "display/chosen_colour.h"
+
+#include "device/console.h"
+#include "game/state.h"
+
+void chosenColour(int fg, int bg) {
+    if (state.graphicsMode)
+        color(fg % blinking);
+    else
+        color(fg, bg);
+}

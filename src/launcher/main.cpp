@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// garvolk: the player's command. It prepares the folder the game plays in and
+// then becomes the game program, which plays the folder it is started in.
+
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "launcher/data_folder.h"
+#include "launcher/install_paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The launcher's own trouble: a wrong option, or no folder to play in.
+constexpr int cannotStart = 2;
+
+const char* const helpText =
+    "Usage: garvolk [OPTION]...\n"
+    "Play GARVOLK: walk the town as the refuse collector, pick up the bins and\n"
+    "liners and carry them to the dump point before the time runs out. The game\n"
+    "plays in the terminal, or in a window when you answer y to its first question.\n"
+    "\n"
+    "With no option the game plays in your own data folder,\n"
+    "${XDG_DATA_HOME:-~/.local/share}/garvolk, from whichever folder you start it.\n"
+    "The first run copies the game's screens, sprites, title picture and starting\n"
+    "chart there; later runs bring in a newer install's files where your copy is\n"
+    "still the one copied, and never touch your chart or a screen you changed.\n"
+    "\n"
+    "      --here     play the screens of the current folder (screen1.asc, ...),\n"
+    "                   copying in the sprite sheet, the title picture and a\n"
+    "                   starting chart where the folder has none\n"
+    "  -v, --verbose  say which folder is played and what was copied there\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Keys: the arrow keys walk, SPACE forces a pick-up, Q quits. Answers end\n"
+    "with Enter.\n"
+    "\n"
+    "Exit status:\n"
+    " 0      the player quit, or answered no to another game\n"
+    " 1      a fatal error, or a corrupt screen file\n"
+    " 2      the game could not start (no terminal and no display, a terminal\n"
+    "          smaller than 80x25, no folder to play in, a wrong option)\n"
+    " 128+N  ended by signal N\n"
+    "\n"
+    "Full documentation: man 6 garvolk; writing screens: man 6 garvolk-screen\n";
+
+const char* const versionText =
+    "garvolk " GARVOLK_VERSION
+    "\n"
+    "Copyright (C) 2026 the Garvolk crew.\n"
+    "License GPLv2+: GNU GPL version 2 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+struct Options {
+    bool here = false;
+    bool verbose = false;
+};
+
+[[noreturn]] void refuse(const std::string& why) {
+    std::fprintf(stderr, "garvolk: %s\nTry 'garvolk --help' for more information.\n", why.c_str());
+    std::exit(cannotStart);
+}
+
+Options readOptions(int argc, char** argv) {
+    enum { here = 1, help, version };
+    const option longOptions[] = {{"here", no_argument, nullptr, here},
+                                  {"verbose", no_argument, nullptr, 'v'},
+                                  {"help", no_argument, nullptr, help},
+                                  {"version", no_argument, nullptr, version},
+                                  {nullptr, 0, nullptr, 0}};
+    Options options;
+    opterr = 0;
+    int found;
+    while ((found = getopt_long(argc, argv, ":v", longOptions, nullptr)) != -1) {
+        switch (found) {
+            case here:
+                options.here = true;
+                break;
+            case 'v':
+                options.verbose = true;
+                break;
+            case help:
+                std::fputs(helpText, stdout);
+                std::exit(0);
+            case version:
+                std::fputs(versionText, stdout);
+                std::exit(0);
+            default: {
+                const std::string given = argv[optind - 1];
+                if (optopt && given.rfind("--", 0) != 0)
+                    refuse(std::string("invalid option -- '") + char(optopt) + "'");
+                refuse("unrecognized option '" + given + "'");
+            }
+        }
+    }
+    if (optind < argc) refuse(std::string("extra operand '") + argv[optind] + "'");
+    return options;
+}
+
+void say(const Options& options, const std::string& line) {
+    if (options.verbose) std::fprintf(stderr, "garvolk: %s\n", line.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = readOptions(argc, argv);
+    Install install;
+    fs::path folder;
+    try {
+        install = findInstall();
+        std::vector<std::string> report;
+        if (options.here) {
+            folder = fs::current_path();
+            if (!fs::exists(folder / "screen1.asc"))
+                throw std::runtime_error(
+                    "this folder has no screen1.asc, so the game would be over at once; "
+                    "--here plays the screens of the folder it is started in");
+            installedData(install.data);
+            report = prepareHere(install.data, folder);
+        } else {
+            folder = playerDataFolder();
+            report = prepareDataFolder(install.data, folder);
+        }
+        say(options, "playing in " + folder.string());
+        for (const std::string& line : report) say(options, line);
+        fs::current_path(folder);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "garvolk: %s\n", failure.what());
+        return cannotStart;
+    }
+    say(options, "starting " + install.game.string());
+    std::fflush(stderr);
+    char name[] = "garvolk";
+    char* const gameArguments[] = {name, nullptr};
+    execv(install.game.c_str(), gameArguments);
+    std::fprintf(stderr, "garvolk: cannot run the game program %s: %s\n", install.game.c_str(),
+                 std::strerror(errno));
+    return cannotStart;
+}

@@ -1,0 +1,155 @@
+#include "scores/chart_format.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "device/error.h"
+#include "device/files.h"
+#include "device/line_editor.h"
+#include "game/failure.h"
+#include "game/state.h"
+#include "scores/high_scores.h"
+#include "screens/error_handler.h"
+#include "screens/screen_parser.h"
+
+namespace {
+
+// Reads the chart's items one after another, as the game's line input reads a
+// typed line: blanks before an item are skipped, a quoted name runs to the next
+// quote, and items are separated by a comma or a line end (CR LF). The file
+// ends at its physical end or at the first byte 26. An item keeps no more
+// characters than a player can type or a number needs, whatever the file
+// holds.
+class ChartReader {
+  public:
+    explicit ChartReader(const std::string& name) : in_(name) {}
+
+    std::string readName() {
+        startItem();
+        std::string text;
+        if (peek() == '"') {
+            skip();
+            while (!atEnd() && peek() != '"') keep(text, take(), LineEditor::maxLength);
+            if (!atEnd()) skip();
+            skipBlanks();
+            separator();
+            return text;
+        }
+        while (!atEnd() && peek() != ',' && peek() != '\r') takeInto(text, LineEditor::maxLength);
+        text.erase(text.find_last_not_of(' ') + 1);
+        separator();
+        return text;
+    }
+
+    std::int64_t readScore() {
+        startItem();
+        std::string text;
+        while (!atEnd() && peek() != ',' && peek() != ' ' && peek() != '\r')
+            takeInto(text, keptItemLength);
+        if (!atEnd() && peek() == ' ') skipBlanks();
+        separator();
+        return wholeNumber(text);
+    }
+
+  private:
+    bool atEnd() { return in_.atEnd() || in_.peek() == '\x1a'; }
+    char peek() { return atEnd() ? '\0' : in_.peek(); }
+    char take() { return in_.take(); }
+    void skip() { in_.take(); }
+    void skipBlanks() {
+        while (!atEnd() && peek() == ' ') skip();
+    }
+
+    static void keep(std::string& text, char c, std::size_t most) {
+        if (text.size() < most) text += c;
+    }
+
+    void startItem() {
+        skipBlanks();
+        if (atEnd()) throw GameError{error::inputPastEnd};
+    }
+
+    // A LF belongs to the item and drops a CR right after it; NUL bytes are
+    // dropped.
+    void takeInto(std::string& text, std::size_t most) {
+        char c = take();
+        if (c == '\0') return;
+        keep(text, c, most);
+        if (c == '\n' && peek() == '\r') skip();
+    }
+
+    void separator() {
+        if (peek() == ',') {
+            skip();
+        } else if (peek() == '\r') {
+            skip();
+            if (peek() == '\n') skip();
+        }
+    }
+
+    // Read as a screen file's header numbers are, in 16 bits.
+    static std::int64_t wholeNumber(std::string_view item) {
+        double value = itemValue(item);
+        if (!(value >= -32768.0 && value <= 32767.0)) throw GameError{error::overflow};
+        return std::int64_t(value);
+    }
+
+    FileStream in_;
+};
+
+}  // namespace
+
+std::string storableName(std::string name) {
+    std::replace(name.begin(), name.end(), '"', '\'');
+    return name;
+}
+
+std::string chartRecords() {
+    std::string out;
+    for (const HighScoreEntry& entry : state.highScores) {
+        out += '"';
+        out += storableName(entry.name);
+        out += "\",";
+        out += std::to_string(std::int64_t(entry.score));
+        out += "\r\n";
+    }
+    return out;
+}
+
+void loadHighScores() {
+    const bool firstGame = state.firstGame;
+    // A failure of the first game's load is skipped by the start-up fallback;
+    // a later game's is reported under the chart's own name.
+    auto failed = [&](const GameError& error) {
+        if (firstGame) {
+            handleFailure(error);
+            return;
+        }
+        fileErrorHandler(error.number, chartFile);
+    };
+    std::optional<ChartReader> file;
+    try {
+        file.emplace(chartFile);
+    } catch (const GameError& error) {
+        // Later games keep the chart they have when the file has gone.
+        if (!firstGame && error.number == error::fileNotFound) return;
+        failed(error);
+    }
+    // Under the start-up fallback every item is a step of its own: a failed read
+    // is skipped and leaves its entry as it was.
+    auto step = [&](const std::function<void()>& read) {
+        try {
+            if (!file) throw GameError{error::badFileNameOrNumber};
+            read();
+        } catch (const GameError& error) {
+            failed(error);
+        }
+    };
+    for (HighScoreEntry& entry : state.highScores) {
+        step([&] { entry.name = file->readName(); });
+        step([&] { entry.score = file->readScore(); });
+    }
+}

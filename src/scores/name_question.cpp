@@ -1,0 +1,54 @@
+#include "device/console.h"
+#include "device/error.h"
+#include "game/state.h"
+#include "scores/chart_format.h"
+#include "scores/high_scores.h"
+#include "screens/error_handler.h"
+
+namespace {
+
+// A failed save is reported under the chart's own name by the game's handler.
+[[noreturn]] void saveFailed(const GameError& failure) {
+    fileErrorHandler(failure.number, chartFile);
+}
+
+// The program is ending while the chart is shown: the entry just typed is
+// saved on the way out. A failed save is still reported, and the program ends
+// as it was asked to.
+[[noreturn]] void saveOnTheWayOut(const ProgramEnd& ending) {
+    try {
+        saveHighScores();
+    } catch (const GameError& failure) {
+        try {
+            saveFailed(failure);
+        } catch (const ProgramEnd& report) {
+            throw ProgramEnd{ending.status, report.message};
+        }
+    }
+    throw ending;
+}
+
+}  // namespace
+
+void enterHighScore() {
+    HighScoreTable& table = state.highScores;
+    std::size_t rank = 0;
+    while (rank < 3 && table[rank].score >= state.totalScore) ++rank;
+    if (rank == 3) {
+        showHighScoreChart();
+        return;
+    }
+    for (std::size_t row = 2; row > rank; --row) table[row] = table[row - 1];
+    table[rank].score = state.totalScore;
+    table[rank].name = storableName(lineInput("What is your name", true));
+    try {
+        showHighScoreChart();
+    } catch (const ProgramEnd& ending) {
+        saveOnTheWayOut(ending);
+    }
+    try {
+        saveHighScores();
+    } catch (const GameError& failure) {
+        saveFailed(failure);
+    }
+}

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The player's command, installed into a new prefix and started from an
+# unrelated folder: it fills the player's data folder, keeps what the player
+# and the game changed across a newer install, plays a screen author's folder
+# with --here, and answers --help and --version as GNU programs do. The game
+# program is the real one for one run, then a stand-in that writes down the
+# folder it was started in and ends with the status it is given.
+set -euo pipefail
+
+build=${GARVOLK_BUILD:?GARVOLK_BUILD names the build folder}
+bin_dir=${GARVOLK_BIN_DIR:-bin}
+game_dir=${GARVOLK_GAME_DIR:-lib/garvolk}
+data_dir=${GARVOLK_DATA_DIR:-share/garvolk}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+garvolk=$prefix/$bin_dir/garvolk
+data=$prefix/$data_dir
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+same() { cmp -s "$1" "$2"; }
+
+mkdir "$work/elsewhere" "$work/home"
+cd "$work/elsewhere"
+export HOME=$work/home XDG_DATA_HOME=$work/xdg
+unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# The installed game itself, reached through the launcher: with no terminal
+# and no display it cannot start, and says so last, after what the libraries
+# said while it tried. (A sanitized build would count what SDL keeps to the
+# end as the game's leaks.)
+status=0
+LSAN_OPTIONS=detect_leaks=0 "$garvolk" </dev/null >"$work/out" 2>"$work/err" || status=$?
+[[ $status == 2 ]] || fail "the installed game without terminal or display ended with $status"
+[[ $(tail -1 "$work/err") == "garvolk: no terminal and no display to play on" ]] ||
+    fail "the installed game did not say why it cannot start: $(cat "$work/err")"
+
+# From here on the stand-in plays.
+game=$prefix/$game_dir/garvolk
+cat >"$game" <<'EOF'
+#!/bin/sh
+pwd >"$STAND_IN_LOG"
+exit "${STAND_IN_STATUS:-0}"
+EOF
+chmod +x "$game"
+export STAND_IN_LOG=$work/played
+
+play() {  # play EXPECTED-STATUS [OPTION...]: runs the launcher, keeps its stderr
+    local expected=$1 status=0
+    shift
+    rm -f "$work/played"
+    "$garvolk" "$@" >"$work/out" 2>"$work/err" || status=$?
+    [[ $status == "$expected" ]] || fail "garvolk $* ended with $status, not $expected: $(cat "$work/err")"
+}
+played_in() { [[ -f $work/played && $(cat "$work/played") == "$1" ]]; }
+
+folder=$XDG_DATA_HOME/garvolk
+
+# The first run fills the data folder with every file of the install.
+STAND_IN_STATUS=3 play 3
+played_in "$folder" || fail "the first run did not play in $folder"
+[[ -s $work/err ]] && fail "a quiet first run wrote on standard error: $(cat "$work/err")"
+for file in "$data"/*; do
+    same "$file" "$folder/${file##*/}" || fail "the first run did not copy ${file##*/}"
+done
+[[ -f $folder/.garvolk-manifest ]] || fail "the first run wrote no manifest"
+[[ -z $(ls -A "$work/elsewhere") ]] || fail "the folder it was started in was written to"
+
+# The player plays: the game writes a chart, the player edits a screen, adds
+# one of their own and loses a file; one screen becomes a link elsewhere.
+printf '"Tess",120\r\n"",0\r\n"",0\r\n' >"$folder/highscr.dat"
+printf 'edited\r\n' >>"$folder/screen2.asc"
+printf 'my own\r\n' >"$folder/screen11.asc"
+rm "$folder/sprite.grf"
+printf 'outside\n' >"$work/outside"
+ln -sf "$work/outside" "$folder/screen4.asc"
+cp "$folder/highscr.dat" "$work/chart" && cp "$folder/screen2.asc" "$work/screen2"
+
+# A newer install: every screen changes, the chart too, and screen10 is gone.
+for file in "$data"/screen*.asc "$data/highscr.dat"; do printf 'newer\r\n' >>"$file"; done
+rm "$data/screen10.asc"
+play 0 --verbose
+played_in "$folder" || fail "the second run did not play in $folder"
+same "$data/screen1.asc" "$folder/screen1.asc" || fail "an unchanged copy was not brought up to date"
+same "$work/screen2" "$folder/screen2.asc" || fail "the player's edited screen was touched"
+same "$work/chart" "$folder/highscr.dat" || fail "the chart the game wrote was touched"
+[[ $(cat "$folder/screen11.asc") == $'my own\r' ]] || fail "the player's own screen was touched"
+same "$data/sprite.grf" "$folder/sprite.grf" || fail "a lost file was not copied again"
+[[ -L $folder/screen4.asc && $(cat "$work/outside") == outside ]] ||
+    fail "a link in the data folder was replaced or written through"
+[[ -e $folder/screen10.asc ]] && fail "an unchanged copy the install no longer has was kept"
+grep -q "^garvolk: playing in $folder\$" "$work/err" || fail "--verbose did not name the folder"
+grep -q "^garvolk: brought in the install's newer screen1.asc\$" "$work/err" ||
+    fail "--verbose did not report the newer screen"
+
+# Once changed, a file stays the player's through every later install.
+printf 'newest\r\n' >>"$data/screen2.asc"
+play 0
+same "$work/screen2" "$folder/screen2.asc" || fail "an edited screen was replaced by a later install"
+
+# The data folder follows the XDG rules: a relative XDG_DATA_HOME is ignored.
+XDG_DATA_HOME=relative play 0
+played_in "$HOME/.local/share/garvolk" || fail "without a usable XDG_DATA_HOME it did not play in ~/.local/share/garvolk"
+[[ -e $work/elsewhere/relative ]] && fail "a relative XDG_DATA_HOME was used"
+
+# --here plays the current folder, copying in only what it lacks; a link
+# standing for a file, even a dangling one, counts as the file.
+mkdir "$work/author"
+cd "$work/author"
+printf 'my screen\r\n' >screen1.asc
+printf 'my sprites' >sprite.grf
+ln -s "$work/nowhere" highscr.dat
+play 0 --here
+played_in "$work/author" || fail "--here did not play the current folder"
+same "$data/garvolk" garvolk || fail "--here did not copy in the title picture"
+[[ $(cat sprite.grf) == "my sprites" ]] || fail "--here replaced the author's sprite sheet"
+[[ -L highscr.dat && ! -e $work/nowhere ]] || fail "--here wrote through a link"
+[[ -e .garvolk-manifest || -e screen2.asc ]] && fail "--here copied more than it lacked"
+
+mkdir "$work/empty"
+cd "$work/empty"
+play 2 --here
+grep -q "no screen1.asc" "$work/err" || fail "--here in a folder without screens did not say why"
+[[ -z $(ls -A .) ]] || fail "--here in a folder without screens copied files in"
+
+# GNU conventions for the options.
+play 0 --version
+[[ $(head -1 "$work/out") =~ ^garvolk\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version: $(head -1 "$work/out")"
+grep -q "GNU GPL version 2 or later" "$work/out" || fail "--version names no licence"
+play 0 --help
+[[ $(head -1 "$work/out") == "Usage: garvolk [OPTION]..." ]] || fail "--help: $(head -1 "$work/out")"
+[[ -f $work/played ]] && fail "--help or --version started the game"
+for wrong in "--bogus:unrecognized option '--bogus'" "-x:invalid option -- 'x'" "extra:extra operand 'extra'"; do
+    play 2 "${wrong%%:*}"
+    [[ $(head -1 "$work/err") == "garvolk: ${wrong#*:}" &&
+        $(sed -n 2p "$work/err") == "Try 'garvolk --help' for more information." ]] ||
+        fail "${wrong%%:*}: $(cat "$work/err")"
+done
+"$prefix/$bin_dir/garvolk-screen" --version | head -1 | grep -qE '^garvolk-screen \(garvolk\) [0-9.]+$' ||
+    fail "garvolk-screen --version"
+
+# Without its game program the launcher says what is missing.
+rm "$game"
+cd "$work/elsewhere"
+play 2
+grep -q "cannot run the game program $game" "$work/err" || fail "a missing game program: $(cat "$work/err")"
+
+if ((failures > 0)); then
+    echo "$failures checks failed"
+    exit 1
+fi
+echo "the installed garvolk plays from any folder and keeps the player's files"

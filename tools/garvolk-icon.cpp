@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// garvolk-icon SPRITES OUTPUT: draws the desktop icon from the sprite sheet
+// "sprite.grf": the refuse collector with a bag over his shoulder beside a full
+// bin, each pixel three pixels wide, on a black 64x64 square.
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "device/backend/scripted/png.h"
+#include "device/picture.h"
+
+namespace {
+
+constexpr int slotSize = 728;
+constexpr int slots = 31;
+constexpr int spriteWidth = 10;
+constexpr int spriteHeight = 18;
+constexpr int rowBytes = (spriteWidth + 7) / 8;
+constexpr int iconSize = 64;
+constexpr int scale = 3;
+
+// Slots of the sheet, counted from 1 as the art file counts them.
+constexpr int fullBin = 5;
+constexpr int collectorWithBag = 28;
+
+// The colour of one pixel of a slot's planar image record: the four plane
+// blocks of each pixel row follow the 4-byte size, bit 7 the leftmost pixel.
+int pixel(const std::string& sheet, int slot, int x, int y) {
+    const std::size_t row = std::size_t((slot - 1) * slotSize + 4 + y * 4 * rowBytes);
+    int colour = 0;
+    for (int plane = 0; plane < 4; ++plane) {
+        const auto byte = std::uint8_t(sheet[row + std::size_t(plane * rowBytes + x / 8)]);
+        if (byte & (0x80 >> (x % 8))) colour |= 1 << plane;
+    }
+    return colour;
+}
+
+void drawSprite(Picture& icon, const std::string& sheet, int slot, int left, int top) {
+    for (int y = 0; y < spriteHeight * scale; ++y)
+        for (int x = 0; x < spriteWidth * scale; ++x)
+            icon.colours[std::size_t((top + y) * icon.width + left + x)] =
+                std::uint8_t(pixel(sheet, slot, x / scale, y / scale));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: garvolk-icon SPRITES OUTPUT\n";
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    const std::string sheet{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in || sheet.size() < std::size_t(slots * slotSize)) {
+        std::cerr << argv[1] << ": not a whole sprite sheet\n";
+        return 1;
+    }
+    Picture icon{iconSize, iconSize, std::vector<std::uint8_t>(iconSize * iconSize, 0)};
+    const int top = (iconSize - spriteHeight * scale) / 2;
+    const int gap = (iconSize - 2 * spriteWidth * scale) / 3;
+    drawSprite(icon, sheet, collectorWithBag, gap, top);
+    drawSprite(icon, sheet, fullBin, 2 * gap + spriteWidth * scale, top);
+    try {
+        writePng(icon, argv[2]);
+    } catch (const std::runtime_error& failure) {
+        std::cerr << argv[2] << ": " << failure.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
