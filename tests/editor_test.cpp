@@ -11,8 +11,8 @@
 #include "device/font.h"
 #include "editor/brushes.h"
 #include "editor/play.h"
-#include "editor/replace_file.h"
 #include "editor/route.h"
+#include "editor/save_file.h"
 #include "golden.h"
 #include "screens/glyph_classes.h"
 #include "support.h"
@@ -287,7 +287,7 @@ TEST_F(EditorTest, SaveAsksOverAFileChangedSinceAndKeepsItWhenItFails) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "sub"));
     // Nothing is written over a folder, and no new file is left beside it.
     std::filesystem::create_directory(dir.path() / "folder.asc");
-    EXPECT_EQ(errorOf([] { replaceFile("folder.asc", "bytes"); }), 75);
+    EXPECT_EQ(errorOf([] { saveScreenFile("folder.asc", "bytes"); }), 75);
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder.asc"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
@@ -539,6 +539,11 @@ TEST_F(EditorTest, TheGameIsFoundInTheBuildOrTheInstalledLayout) {
     std::optional<GamePlace> installed = findGame((dir.path() / "usr" / "bin").string(), looked);
     ASSERT_TRUE(installed);
     EXPECT_EQ(installed->program, (dir.path() / "usr" / "lib" / "garvolk" / "garvolk").string());
+    program(dir.path() / "usr" / "lib" / "games" / "garvolk" / "garvolk");
+    data(dir.path() / "usr" / "share" / "games" / "garvolk");
+    std::optional<GamePlace> games = findGame((dir.path() / "usr" / "games").string(), looked);
+    ASSERT_TRUE(games);
+    EXPECT_EQ(games->data, (dir.path() / "usr" / "share" / "games" / "garvolk").string());
 
     program(dir.path() / "build" / "garvolk");
     fs::create_directories(dir.path() / "build" / "play");

@@ -5,7 +5,7 @@
 #include "device/files.h"
 #include "editor/brushes.h"
 #include "editor/editor_layout.h"
-#include "editor/replace_file.h"
+#include "editor/save_file.h"
 
 // The editor's events: keys and the mouse, the changes they make, undo and
 // redo, saving. What it shows is drawn in editor_view.cpp.
@@ -505,7 +505,7 @@ void Editor::write() {
         return;
     }
     try {
-        replaceFile(name_, bytes);
+        saveScreenFile(name_, bytes);
     } catch (const GameError& e) {
         tell("not saved: error " + std::to_string(e.number) + " (" + errorMessage(e.number) + ")",
              true);

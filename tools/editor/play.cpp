@@ -12,7 +12,7 @@
 
 #include "device/error.h"
 #include "device/files.h"
-#include "editor/replace_file.h"
+#include "editor/save_file.h"
 
 namespace fs = std::filesystem;
 
@@ -52,10 +52,16 @@ std::optional<GamePlace> findGame(const std::string& toolFolder, std::string& lo
         fs::path program;
         fs::path data;
     };
+    fs::path prefix = here.parent_path();
+    Layout standard{prefix / "lib" / "garvolk" / "garvolk", prefix / "share" / "garvolk"};
+    Layout games{prefix / "lib" / "games" / "garvolk" / "garvolk",
+                 prefix / "share" / "games" / "garvolk"};
+    // A tool installed in games/ belongs to the games layout first.
+    bool inGames = here.filename() == "games";
     const Layout layouts[] = {
         {here / "garvolk", here / "play"},
-        {here.parent_path() / "lib" / "garvolk" / "garvolk",
-         here.parent_path() / "share" / "garvolk"},
+        inGames ? games : standard,
+        inGames ? standard : games,
     };
     looked.clear();
     for (const Layout& l : layouts) {
@@ -77,7 +83,7 @@ std::string makePlayFolder(const GamePlace& game, const std::string& screenBytes
     if (::mkdtemp(pattern.data()) == nullptr) throw GameError{errnoToErrorNumber(errno)};
     try {
         fs::path folder = pattern;
-        replaceFile((folder / "screen1.asc").string(), screenBytes);
+        saveScreenFile((folder / "screen1.asc").string(), screenBytes);
         for (const char* name : dataFiles) {
             std::error_code ec;
             fs::copy_file(fs::path(game.data) / name, folder / name, ec);

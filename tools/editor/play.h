@@ -14,7 +14,8 @@ struct GamePlace {
 
 // The game beside the tool, as the build lays it out (the program beside the
 // tool, its data in play/) or as it is installed (lib/garvolk/ and
-// share/garvolk/ beside the tool's bin/). Nothing when neither holds a game;
+// share/garvolk/ beside the tool's bin/, or Debian's lib/games/garvolk/ and
+// share/games/garvolk/ beside games/). Nothing when none holds a game;
 // `looked` then says what each place lacks.
 std::optional<GamePlace> findGame(const std::string& toolFolder, std::string& looked);
 

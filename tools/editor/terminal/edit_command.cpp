@@ -9,7 +9,7 @@
 #include "device/error.h"
 #include "device/files.h"
 #include "editor/editor.h"
-#include "editor/replace_file.h"
+#include "editor/save_file.h"
 #include "editor/terminal/editor_terminal.h"
 
 const char* const editHelp =
