@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 
+#include "device/backend/terminal/terminal.h"
 #include "device/error.h"
 #include "device/files.h"
 #include "editor/editor.h"
@@ -31,8 +32,9 @@ int editScreen(const std::string& name, const RouteJudge& judge) {
             return 1;
         }
     }
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::cerr << "garvolk-screen edit: the editor needs a terminal\n";
+    if (!Terminal::available()) {
+        std::cerr << "garvolk-screen edit: the editor cannot start in " << Terminal::absence()
+                  << "\n";
         return 2;
     }
     winsize size = {};
