@@ -33,8 +33,7 @@ int editScreen(const std::string& name, const RouteJudge& judge) {
         }
     }
     if (!Terminal::available()) {
-        std::cerr << "garvolk-screen edit: the editor cannot start in " << Terminal::absence()
-                  << "\n";
+        std::cerr << "garvolk-screen edit: cannot edit here: " << Terminal::absence() << "\n";
         return 2;
     }
     winsize size = {};
