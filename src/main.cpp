@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "device/backend/terminal/real_machine.h"
+#include "device/backend/real_machine.h"
 #include "device/devices.h"
 #include "device/error.h"
 #include "game/startup.h"
@@ -24,7 +24,7 @@ int main() {
         message = end.message;
     } catch (const CannotStart& refused) {
         status = 2;
-        message = refused.what();
+        message = refused.message;
     } catch (const GameError& error) {
         status = 1;
         message = "error " + std::to_string(error.number) + ": " + errorMessage(error.number);

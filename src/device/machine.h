@@ -2,11 +2,17 @@
 
 #include <string>
 
+struct Display;
+
 // How the emulated PC is realised: a terminal and a window, or a script in the
 // tests. The game never sees this; the device services in this folder do.
 class Machine {
   public:
     virtual ~Machine() = default;
+
+    // The displays to present, handed over once by the devices that own them;
+    // they outlive every later call. A machine that shows nothing ignores them.
+    virtual void attach(const Display&) {}
 
     // The keyboard, never waiting: "" when no key is waiting, one byte for an
     // ordinary key, two bytes (0 and the scan code) for an extended key.

@@ -34,6 +34,9 @@ double Speaker::nextStart() {
 
 void Speaker::start(int hz, double seconds) {
     const double begin = nextStart();
+    // The older half goes when the log is full, so keeping it costs little.
+    if (log_.size() == 2 * logKept)
+        log_.erase(log_.begin(), log_.begin() + std::ptrdiff_t(logKept));
     log_.push_back({begin, hz, seconds});
     machine_.sound(hz, seconds);
     busyFrom_ = begin;

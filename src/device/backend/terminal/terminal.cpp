@@ -14,6 +14,7 @@
 #include "device/backend/terminal/keys.h"
 #include "device/backend/terminal/signals.h"
 #include "device/cp437.h"
+#include "device/error.h"
 
 namespace {
 
@@ -83,13 +84,13 @@ Terminal::Terminal() : shown_(std::size_t(neededCols * neededLines)) {
     winsize size = {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
         (size.ws_col < neededCols || size.ws_row < neededLines))
-        throw CannotStart(tooSmallMessage(size.ws_col, size.ws_row));
+        throw CannotStart{tooSmallMessage(size.ws_col, size.ws_row)};
 
     chooseLocale();
     if (tcgetattr(STDIN_FILENO, &shellModes) != 0)
-        throw CannotStart("the terminal's modes cannot be read");
+        throw CannotStart{"the terminal's modes cannot be read"};
     screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) throw CannotStart("curses cannot drive this terminal");
+    if (screen_ == nullptr) throw CannotStart{"curses cannot drive this terminal"};
     for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) addFarewell(capability);
     repairOnCrash(repairTerminal);
 
@@ -141,13 +142,13 @@ void Terminal::drawCell(int row, int col, const Cell& cell) {
         mvwadd_wch(stdscr, row, col, &shown);
 }
 
-void Terminal::showCursor(const Devices::Caret& cursor) {
+void Terminal::showCursor(const Caret& cursor) {
     if (cursor.visible != shownCursor_.visible || redrawAll_) curs_set(cursor.visible ? 1 : 0);
     if (cursor.visible) move(cursor.row - 1, cursor.col - 1);
     shownCursor_ = cursor;
 }
 
-void Terminal::present(const TextScreen& text, const Devices::Caret& cursor) {
+void Terminal::present(const TextScreen& text, const Caret& cursor) {
     if (resized_) {
         resized_ = false;
         takeNewSize();

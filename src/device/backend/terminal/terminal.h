@@ -1,21 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "device/backend/terminal/held_messages.h"
 #include "device/backend/terminal/palette.h"
-#include "device/devices.h"
+#include "device/display.h"
 #include "device/text_screen.h"
 
 struct screen;
-
-// The program cannot begin: no place to play on, or too small a one.
-struct CannotStart : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // The terminal as the text display of the PC: it shows the text screen model
 // in code page 437 pictures and colours and reads the player's keys. While it
@@ -33,7 +27,7 @@ class Terminal {
     Terminal& operator=(const Terminal&) = delete;
 
     // Shows what changed since the last call; curses sends only the difference.
-    void present(const TextScreen& text, const Devices::Caret& cursor);
+    void present(const TextScreen& text, const Caret& cursor);
     // One key in the keyboard's codes, or "" when none is waiting.
     std::string readKey();
     // Sleeps until a key is typed or ms milliseconds pass.
@@ -42,14 +36,14 @@ class Terminal {
   private:
     void takeNewSize();
     void drawCell(int row, int col, const Cell& cell);
-    void showCursor(const Devices::Caret& cursor);
+    void showCursor(const Caret& cursor);
 
     HeldMessages held_;  // first in, last out: it outlives curses
     screen* screen_ = nullptr;
     Palette palette_ = Palette::mono;
     std::vector<Cell> shown_;
     std::uint64_t shownVersion_ = 0;
-    Devices::Caret shownCursor_;
+    Caret shownCursor_;
     bool redrawAll_ = true;
     bool resized_ = false;
     bool tooSmall_ = false;

@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "device/cp437.h"
-#include "device/devices.h"
-#include "device/keys.h"
+#include "device/backend/window/sdl_keys.h"
 #include "device/palette.h"
 #include "device/picture.h"
 
@@ -25,13 +23,6 @@ constexpr int textTop = (screenHeight - 25 * 16) / 2;
 // Blinking cells change every 0.47 s, the cursor twice as often, as on a PC.
 constexpr Uint32 blinkMs = 470;
 constexpr Uint32 cursorBlinkMs = 235;
-
-// A key the PC keyboard has no code for, still delivered as an extended key.
-constexpr int scanOther = 0xFF;
-
-std::string extended(int scan) {
-    return std::string{'\0', char(scan)};
-}
 
 // SDL's offscreen and dummy drivers start when there is no display at all; they
 // count as a display only when asked for by name.
@@ -57,139 +48,12 @@ bool realDisplay() {
     return !headless || namedByUser(driver);
 }
 
-// The code page 437 byte of a typed character, or -1 when it has none.
-int cp437Byte(char32_t c) {
-    if (c >= 32 && c < 127) return int(c);
-    for (int code = 128; code < 256; ++code)
-        if (cp437ToUnicode(std::uint8_t(code)) == c) return code;
-    return -1;
-}
-
-// The code points of a UTF-8 string; a broken sequence is skipped.
-std::u32string decodeUtf8(const char* text) {
-    std::u32string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        int extra = *p < 0x80             ? 0
-                    : (*p & 0xE0) == 0xC0 ? 1
-                    : (*p & 0xF0) == 0xE0 ? 2
-                    : (*p & 0xF8) == 0xF0 ? 3
-                                          : -1;
-        if (extra < 0) {
-            ++p;
-            continue;
-        }
-        char32_t c = extra == 0 ? *p : char32_t(*p & (0x3F >> extra));
-        ++p;
-        bool ok = true;
-        for (int i = 0; i < extra; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = c << 6 | char32_t(*p & 0x3F);
-        }
-        if (ok) out += c;
-    }
-    return out;
-}
-
-// The keypad without Num Lock: the moving keys printed on it.
-int keypadScan(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_KP_8:
-            return scanUp;
-        case SDLK_KP_2:
-            return scanDown;
-        case SDLK_KP_4:
-            return scanLeft;
-        case SDLK_KP_6:
-            return scanRight;
-        case SDLK_KP_7:
-            return scanHome;
-        case SDLK_KP_1:
-            return scanEnd;
-        case SDLK_KP_9:
-            return scanPageUp;
-        case SDLK_KP_3:
-            return scanPageDown;
-        case SDLK_KP_0:
-            return scanInsert;
-        case SDLK_KP_PERIOD:
-            return scanDelete;
-        case SDLK_KP_5:
-            return 76;
-        default:
-            return 0;
-    }
-}
-
-// A key that makes no character: its keyboard code, or "" when it gives none
-// (shifts, locks) or its character arrives as text.
-std::string keyCode(const SDL_Keysym& k) {
-    switch (k.sym) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return std::string(1, char(keyEnter));
-        case SDLK_ESCAPE:
-            return std::string(1, char(keyEscape));
-        case SDLK_BACKSPACE:
-            return std::string(1, char(keyBackspace));
-        case SDLK_TAB:
-            return k.mod & KMOD_SHIFT ? extended(15) : std::string(1, char(keyTab));
-        case SDLK_UP:
-            return extended(scanUp);
-        case SDLK_DOWN:
-            return extended(scanDown);
-        case SDLK_LEFT:
-            return extended(scanLeft);
-        case SDLK_RIGHT:
-            return extended(scanRight);
-        case SDLK_HOME:
-            return extended(scanHome);
-        case SDLK_END:
-            return extended(scanEnd);
-        case SDLK_PAGEUP:
-            return extended(scanPageUp);
-        case SDLK_PAGEDOWN:
-            return extended(scanPageDown);
-        case SDLK_INSERT:
-            return extended(scanInsert);
-        case SDLK_DELETE:
-            return extended(scanDelete);
-        case SDLK_F11:
-            return extended(133);
-        case SDLK_F12:
-            return extended(134);
-        case SDLK_LSHIFT:
-        case SDLK_RSHIFT:
-        case SDLK_LCTRL:
-        case SDLK_RCTRL:
-        case SDLK_LALT:
-        case SDLK_RALT:
-        case SDLK_LGUI:
-        case SDLK_RGUI:
-        case SDLK_MODE:
-        case SDLK_CAPSLOCK:
-        case SDLK_NUMLOCKCLEAR:
-        case SDLK_SCROLLLOCK:
-            return "";
-        default:
-            break;
-    }
-    if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) return extended(scanF1 + int(k.sym - SDLK_F1));
-    if (int scan = keypadScan(k.sym)) return k.mod & KMOD_NUM ? "" : extended(scan);
-    // Control and a letter is its control code, as on a PC.
-    if ((k.mod & KMOD_CTRL) && !(k.mod & KMOD_ALT) && k.sym >= SDLK_a && k.sym <= SDLK_z)
-        return std::string(1, char(k.sym - SDLK_a + 1));
-    // Printable keys and the keypad's characters arrive as text.
-    if (k.sym >= SDLK_SPACE && k.sym < SDLK_DELETE) return "";
-    if (k.sym >= SDLK_KP_DIVIDE && k.sym <= SDLK_KP_PERIOD) return "";
-    return extended(scanOther);
-}
-
 class SdlWindow : public WindowPort {
   public:
+    SdlWindow() = default;
+    // The window owns its SDL handles: one of them, never two.
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
     ~SdlWindow() override { destroy(); }
 
     bool open() override {
@@ -205,34 +69,38 @@ class SdlWindow : public WindowPort {
 
     bool isOpen() const override { return window_ != nullptr; }
 
-    void present(const Devices& devices) override {
+    void present(const PlanarScreen& screen, const Caret& caret, int caretColour) override {
+        if (!window_) return;
+        Uint32 now = SDL_GetTicks();
+        bool cursorOn = caret.visible && now / cursorBlinkMs % 2 == 0;
+        Shown shown{true, screen.version(), cursorOn, caret.row, caret.col, caretColour, false};
+        if (!due(shown, now)) return;
+        draw(planarPicture(screen), 0, shown);
+    }
+
+    void present(const TextScreen& text, const Caret& caret) override {
         if (!window_) return;
         Uint32 now = SDL_GetTicks();
         bool blinkOn = now / blinkMs % 2 == 0;
-        bool cursorOn = now / cursorBlinkMs % 2 == 0;
-        const TextScreen& text = devices.graphics ? devices.grid : devices.text;
-        Shown shown{devices.graphics,
-                    devices.graphics ? devices.planar.version() : devices.text.version(),
-                    devices.caret.visible && cursorOn,
-                    devices.caret.row,
-                    devices.caret.col,
-                    !devices.graphics && blinkOn && hasBlink(text)};
-        if (!exposed_ && shown == shown_) return;
-        if (now - lastPresent_ < refreshMs_ && !exposed_) return;
-        shown_ = shown;
-        exposed_ = false;
-        lastPresent_ = now;
-        draw(devices, blinkOn, shown.cursor);
+        bool cursorOn = caret.visible && now / cursorBlinkMs % 2 == 0;
+        bool onScreen = caret.row >= 1 && caret.row <= text.rows() && caret.col >= 1 &&
+                        caret.col <= TextScreen::columns;
+        int caretColour = onScreen ? text.cell(caret.row, caret.col).fg : 0;
+        Shown shown{false,       text.version(),           cursorOn, caret.row, caret.col,
+                    caretColour, blinkOn && hasBlink(text)};
+        if (!due(shown, now)) return;
+        draw(textPicture(text, blinkOn), textTop, shown);
     }
 
-    void pump(int ms, std::deque<std::string>& keys) override {
+    WindowEvent pump(int ms, std::deque<std::string>& keys) override {
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, ms)) return;
-        do handle(e, keys);
+        if (!SDL_WaitEventTimeout(&e, ms)) return WindowEvent::none;
+        WindowEvent found = WindowEvent::none;
+        do
+            if (handle(e, keys) == WindowEvent::closed) found = WindowEvent::closed;
         while (SDL_PollEvent(&e));
+        return found;
     }
-
-    bool closeRequested() const override { return closeRequested_; }
 
   private:
     // What the window shows, so an unchanged picture is not drawn again.
@@ -241,9 +109,21 @@ class SdlWindow : public WindowPort {
         std::uint64_t version = ~std::uint64_t(0);
         bool cursor = false;
         int row = 0, col = 0;
+        int cursorColour = 0;
         bool blinkOn = false;
         bool operator==(const Shown&) const = default;
     };
+
+    // A changed picture is drawn at most once per display refresh; one the
+    // window lost (uncovered, resized) at once.
+    bool due(const Shown& shown, Uint32 now) {
+        if (!exposed_ && shown == shown_) return false;
+        if (now - lastPresent_ < refreshMs_ && !exposed_) return false;
+        shown_ = shown;
+        exposed_ = false;
+        lastPresent_ = now;
+        return true;
+    }
 
     void destroy() {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -290,11 +170,8 @@ class SdlWindow : public WindowPort {
         return false;
     }
 
-    void draw(const Devices& devices, bool blinkOn, bool cursorOn) {
-        const TextScreen& text = devices.graphics ? devices.grid : devices.text;
-        Picture picture =
-            devices.graphics ? planarPicture(devices.planar) : textPicture(text, blinkOn);
-        int top = devices.graphics ? 0 : textTop;
+    // The picture, top rows down, and the line editor's cursor over it.
+    void draw(const Picture& picture, int top, const Shown& shown) {
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
@@ -308,15 +185,14 @@ class SdlWindow : public WindowPort {
             }
         }
         // The line editor's cursor: an underline in the colour of its cell.
-        const auto& caret = devices.caret;
-        if (cursorOn && caret.row >= 1 && caret.row <= text.rows() && caret.col >= 1 &&
-            caret.col <= TextScreen::columns) {
-            const Rgb& c = palette[text.cell(caret.row, caret.col).fg];
+        if (shown.cursor && shown.row >= 1 && shown.row <= picture.height / 16 && shown.col >= 1 &&
+            shown.col <= TextScreen::columns) {
+            const Rgb& c = palette[std::size_t(shown.cursorColour)];
             for (int line = 14; line < 16; ++line) {
-                int y = top + (caret.row - 1) * 16 + line;
+                int y = top + (shown.row - 1) * 16 + line;
                 auto* row =
                     reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-                for (int x = (caret.col - 1) * 8; x < caret.col * 8; ++x)
+                for (int x = (shown.col - 1) * 8; x < shown.col * 8; ++x)
                     row[x] = 0xFF000000u | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
             }
         }
@@ -331,11 +207,10 @@ class SdlWindow : public WindowPort {
         SDL_RenderPresent(renderer_);
     }
 
-    void handle(const SDL_Event& e, std::deque<std::string>& keys) {
+    WindowEvent handle(const SDL_Event& e, std::deque<std::string>& keys) {
         switch (e.type) {
             case SDL_QUIT:
-                closeRequested_ = true;
-                break;
+                return WindowEvent::closed;
             case SDL_WINDOWEVENT:
                 exposed_ = true;
                 break;
@@ -346,17 +221,17 @@ class SdlWindow : public WindowPort {
                     if (!e.key.repeat) toggleFullscreen();
                     break;
                 }
-                std::string code = keyCode(k);
+                std::string code = keyFromKeysym(k);
                 if (!code.empty()) keys.push_back(code);
                 break;
             }
             case SDL_TEXTINPUT:
-                for (char32_t c : decodeUtf8(e.text.text))
-                    if (int byte = cp437Byte(c); byte >= 0) keys.emplace_back(1, char(byte));
+                for (std::string& key : keysFromText(e.text.text)) keys.push_back(std::move(key));
                 break;
             default:
                 break;
         }
+        return WindowEvent::none;
     }
 
     void toggleFullscreen() {
@@ -370,7 +245,6 @@ class SdlWindow : public WindowPort {
     SDL_Texture* texture_ = nullptr;
     bool videoStarted_ = false;
     bool failed_ = false;
-    bool closeRequested_ = false;
     bool exposed_ = false;
     Uint32 refreshMs_ = 16;
     Uint32 lastPresent_ = 0;

@@ -1,11 +1,9 @@
-#include "device/backend/terminal/real_machine.h"
+#include "device/backend/real_machine.h"
 
 #include <cmath>
 #include <ctime>
 
 #include "device/backend/terminal/signals.h"
-#include "device/console.h"
-#include "device/devices.h"
 #include "device/error.h"
 
 namespace {
@@ -28,7 +26,7 @@ RealMachine::RealMachine() {
     if (Terminal::available()) terminal_ = std::make_unique<Terminal>();
     window_ = makeWindow();
     if (!terminal_ && !(window_ && window_->open()))
-        throw CannotStart("no terminal and no display to play on");
+        throw CannotStart{"no terminal and no display to play on"};
     audio_ = makeAudio();
 }
 
@@ -36,12 +34,21 @@ void RealMachine::endOnSignal() const {
     if (int number = endingSignal()) throw ProgramEnd{128 + number};
 }
 
-// Closing the window is the player's Q.
-void RealMachine::endWhenWindowClosed() {
-    if (!window_ || !window_->closeRequested()) return;
-    cls();
-    screenText();
-    throw ProgramEnd{0};
+void RealMachine::pumpWindow(int ms) {
+    if (window_->pump(ms, windowKeys_) == WindowEvent::closed) throw ProgramEnd{0};
+}
+
+void RealMachine::presentWindow() {
+    if (!display_) return;
+    const Display& d = *display_;
+    if (!d.graphicsSelected) {
+        window_->present(d.text, d.caret);
+        return;
+    }
+    const Caret& caret = d.caret;
+    bool onGrid = caret.row >= 1 && caret.row <= d.grid.rows() && caret.col >= 1 &&
+                  caret.col <= TextScreen::columns;
+    window_->present(d.planar, caret, onGrid ? d.grid.cell(caret.row, caret.col).fg : 0);
 }
 
 std::string RealMachine::pollKey() {
@@ -50,10 +57,7 @@ std::string RealMachine::pollKey() {
         std::string key = terminal_->readKey();
         if (!key.empty()) return key;
     }
-    if (window_ && window_->isOpen()) {
-        window_->pump(0, windowKeys_);
-        endWhenWindowClosed();
-    }
+    if (windowOpen()) pumpWindow(0);
     if (windowKeys_.empty()) return "";
     std::string key = windowKeys_.front();
     windowKeys_.pop_front();
@@ -62,12 +66,11 @@ std::string RealMachine::pollKey() {
 
 void RealMachine::idle() {
     endOnSignal();
-    Devices& d = devices();
-    if (terminal_ && !d.graphics) terminal_->present(d.text, d.caret);
-    if (window_ && window_->isOpen()) {
-        window_->present(d);
-        window_->pump(idleMs, windowKeys_);
-        endWhenWindowClosed();
+    if (terminal_ && display_ && !display_->graphicsSelected)
+        terminal_->present(display_->text, display_->caret);
+    if (windowOpen()) {
+        presentWindow();
+        pumpWindow(idleMs);
     } else if (terminal_) {
         terminal_->wait(idleMs);
     }
@@ -93,14 +96,12 @@ void RealMachine::sound(int hz, double seconds) {
 }
 
 void RealMachine::animationStep() {
-    Devices& d = devices();
-    if (!d.graphics || !window_ || !window_->isOpen()) return;
+    if (!display_ || !display_->graphicsSelected || !windowOpen()) return;
     double now = steadySeconds();
     double due = now + pacer_.wait(now);
     while (now < due) {
-        window_->pump(int(std::ceil((due - now) * 1000)), windowKeys_);
+        pumpWindow(int(std::ceil((due - now) * 1000)));
         now = steadySeconds();
     }
-    window_->present(d);
-    endWhenWindowClosed();
+    presentWindow();
 }

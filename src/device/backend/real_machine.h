@@ -7,6 +7,7 @@
 #include "device/animation_pacer.h"
 #include "device/backend/terminal/terminal.h"
 #include "device/backend/window_port.h"
+#include "device/display.h"
 #include "device/machine.h"
 
 // The PC the player plays on: the terminal (when standard input and output
@@ -17,6 +18,7 @@ class RealMachine : public Machine {
     // Throws CannotStart when there is nothing to play on.
     RealMachine();
 
+    void attach(const Display& display) override { display_ = &display; }
     std::string pollKey() override;
     void idle() override;
     double clock() override;
@@ -28,8 +30,12 @@ class RealMachine : public Machine {
 
   private:
     void endOnSignal() const;
-    void endWhenWindowClosed();
+    bool windowOpen() const { return window_ && window_->isOpen(); }
+    // Takes the window's events; closing the window is the player's Q.
+    void pumpWindow(int ms);
+    void presentWindow();
 
+    const Display* display_ = nullptr;
     std::unique_ptr<Terminal> terminal_;
     std::unique_ptr<WindowPort> window_;
     std::unique_ptr<AudioPort> audio_;
