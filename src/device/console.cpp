@@ -156,7 +156,7 @@ std::string lineInput(std::string_view prompt, bool mark) {
 }
 
 void idle() {
-    devices().machine.idle();
+    devices().machine.idle(std::floor(timer()) + 1);
 }
 
 void waitUntil(std::int32_t target) {

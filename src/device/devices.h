@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "device/display.h"
+#include "device/displays.h"
 #include "device/machine.h"
 #include "device/random.h"
 #include "device/speaker.h"
 
 // The emulated PC the game runs on: its displays, speaker and random numbers,
 // realised by one Machine. There is one for the whole run.
-struct Devices : Display {
+struct Devices : Displays {
     explicit Devices(Machine& m);
 
     Machine& machine;

@@ -28,7 +28,7 @@ double Speaker::nextStart() {
             return waited || now < busyUntil_ + hundredth ? busyUntil_ : now;
         }
         waited = true;
-        machine_.idle();
+        machine_.idle(busyUntil_);
     }
 }
 

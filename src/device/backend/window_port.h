@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "device/display.h"
+#include "device/displays.h"
 
 // What the window's events told besides the keys typed in it.
 enum class WindowEvent { none, closed };
@@ -25,10 +25,15 @@ class WindowPort {
     virtual void present(const PlanarScreen& screen, const Caret& caret, int caretColour) = 0;
     // Draws the text display in the same font when it changed, with the caret.
     virtual void present(const TextScreen& text, const Caret& caret) = 0;
-    // Waits up to ms for an event, then appends the keys typed in the window,
-    // in the keyboard's codes (extended keys as 0 and the PC scan code).
-    // Closed when the player closed the window.
-    virtual WindowEvent pump(int ms, std::deque<std::string>& keys) = 0;
+    // Milliseconds until the picture changes by itself: the next phase of the
+    // caret's blink or of blinking cells on screen, or a change held back for
+    // the display refresh. -1 when it stays as it is until the game draws.
+    virtual int msToNextChange() const = 0;
+    // Waits up to ms for an event of the window or for input on alsoFd (-1 for
+    // none), then appends the keys typed in the window, in the keyboard's
+    // codes (extended keys as 0 and the PC scan code). Closed when the player
+    // closed the window.
+    virtual WindowEvent pump(int ms, int alsoFd, std::deque<std::string>& keys) = 0;
 };
 
 class AudioPort {

@@ -161,6 +161,7 @@ void Terminal::present(const TextScreen& text, const Caret& cursor) {
     if (!cellsChanged && !cursorMoved) return;
     if (cellsChanged) {
         for (int row = 1; row <= neededLines; ++row) {
+            if (!redrawAll_ && text.rowVersion(row) <= shownVersion_) continue;
             for (int col = 1; col <= neededCols; ++col) {
                 const Cell& cell = text.cell(row, col);
                 Cell& shown = shown_[std::size_t((row - 1) * neededCols + (col - 1))];
@@ -188,6 +189,10 @@ std::string Terminal::readKey() {
         return keyFromKeyCode(int(key));
     }
     return keyFromCharacter(char32_t(key));
+}
+
+int Terminal::inputFd() const {
+    return STDIN_FILENO;
 }
 
 void Terminal::wait(int ms) {

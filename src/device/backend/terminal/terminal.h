@@ -6,7 +6,7 @@
 
 #include "device/backend/terminal/held_messages.h"
 #include "device/backend/terminal/palette.h"
-#include "device/display.h"
+#include "device/displays.h"
 #include "device/text_screen.h"
 
 struct screen;
@@ -26,10 +26,13 @@ class Terminal {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // Shows what changed since the last call; curses sends only the difference.
+    // Shows what changed since the last call, looking only at the rows that
+    // changed; curses sends only the difference.
     void present(const TextScreen& text, const Caret& cursor);
     // One key in the keyboard's codes, or "" when none is waiting.
     std::string readKey();
+    // Where the player's keys arrive, for a wait on them and the window together.
+    int inputFd() const;
     // Sleeps until a key is typed or ms milliseconds pass.
     void wait(int ms);
 

@@ -3,12 +3,15 @@
 #if GARVOLK_HAVE_SDL
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "device/backend/window/opengl_probe.h"
 #include "device/backend/window/sdl_keys.h"
+#include "device/backend/window/x11_connection.h"
 #include "device/palette.h"
 #include "device/picture.h"
 
@@ -23,6 +26,10 @@ constexpr int textTop = (screenHeight - 25 * 16) / 2;
 // Blinking cells change every 0.47 s, the cursor twice as often, as on a PC.
 constexpr Uint32 blinkMs = 470;
 constexpr Uint32 cursorBlinkMs = 235;
+
+// Where the window cannot hand its events to the game's own wait (not on X),
+// SDL waits for them, and looks at the terminal between waits this far apart.
+constexpr int terminalLookMs = 50;
 
 // SDL's offscreen and dummy drivers start when there is no display at all; they
 // count as a display only when asked for by name.
@@ -46,6 +53,11 @@ bool realDisplay() {
     bool headless =
         SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
     return !headless || namedByUser(driver);
+}
+
+// Milliseconds from now to the next change of a blink of the given period.
+int msToNextPhase(Uint32 now, Uint32 period) {
+    return int(period - now % period);
 }
 
 class SdlWindow : public WindowPort {
@@ -72,6 +84,8 @@ class SdlWindow : public WindowPort {
     void present(const PlanarScreen& screen, const Caret& caret, int caretColour) override {
         if (!window_) return;
         Uint32 now = SDL_GetTicks();
+        caretShown_ = caret.visible;
+        blinkShown_ = false;
         bool cursorOn = caret.visible && now / cursorBlinkMs % 2 == 0;
         Shown shown{true, screen.version(), cursorOn, caret.row, caret.col, caretColour, false};
         if (!due(shown, now)) return;
@@ -81,20 +95,36 @@ class SdlWindow : public WindowPort {
     void present(const TextScreen& text, const Caret& caret) override {
         if (!window_) return;
         Uint32 now = SDL_GetTicks();
+        caretShown_ = caret.visible;
+        blinkShown_ = hasBlink(text);
         bool blinkOn = now / blinkMs % 2 == 0;
         bool cursorOn = caret.visible && now / cursorBlinkMs % 2 == 0;
         bool onScreen = caret.row >= 1 && caret.row <= text.rows() && caret.col >= 1 &&
                         caret.col <= TextScreen::columns;
         int caretColour = onScreen ? text.cell(caret.row, caret.col).fg : 0;
-        Shown shown{false,       text.version(),           cursorOn, caret.row, caret.col,
-                    caretColour, blinkOn && hasBlink(text)};
+        Shown shown{false,       text.version(),        cursorOn, caret.row, caret.col,
+                    caretColour, blinkShown_ && blinkOn};
         if (!due(shown, now)) return;
         draw(textPicture(text, blinkOn), textTop, shown);
     }
 
-    WindowEvent pump(int ms, std::deque<std::string>& keys) override {
+    int msToNextChange() const override {
+        if (!window_) return -1;
+        Uint32 now = SDL_GetTicks();
+        int ms = -1;
+        auto sooner = [&ms](int candidate) { ms = ms < 0 ? candidate : std::min(ms, candidate); };
+        if (heldBack_) sooner(int(std::max<Sint64>(0, Sint64(lastPresent_ + refreshMs_) - now)));
+        if (caretShown_) sooner(msToNextPhase(now, cursorBlinkMs));
+        if (blinkShown_) sooner(msToNextPhase(now, blinkMs));
+        return ms;
+    }
+
+    WindowEvent pump(int ms, int alsoFd, std::deque<std::string>& keys) override {
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, ms)) return WindowEvent::none;
+        if (!SDL_PollEvent(&e)) {
+            if (ms <= 0 || !waitForEvent(ms, alsoFd) || !SDL_PollEvent(&e))
+                return WindowEvent::none;
+        }
         WindowEvent found = WindowEvent::none;
         do
             if (handle(e, keys) == WindowEvent::closed) found = WindowEvent::closed;
@@ -117,12 +147,33 @@ class SdlWindow : public WindowPort {
     // A changed picture is drawn at most once per display refresh; one the
     // window lost (uncovered, resized) at once.
     bool due(const Shown& shown, Uint32 now) {
+        heldBack_ = false;
         if (!exposed_ && shown == shown_) return false;
-        if (now - lastPresent_ < refreshMs_ && !exposed_) return false;
+        if (now - lastPresent_ < refreshMs_ && !exposed_) {
+            heldBack_ = true;
+            return false;
+        }
         shown_ = shown;
         exposed_ = false;
         lastPresent_ = now;
         return true;
+    }
+
+    // Sleeps until the window has an event, alsoFd has input, or ms pass;
+    // false when nothing came. SDL has already taken in what the X server sent
+    // (a poll for events that found none does), so the connection is quiet.
+    bool waitForEvent(int ms, int alsoFd) {
+        if (xFd_ >= 0) {
+            pollfd fds[2] = {{xFd_, POLLIN, 0}, {alsoFd, POLLIN, 0}};
+            return poll(fds, alsoFd >= 0 ? 2 : 1, ms) > 0;
+        }
+        if (alsoFd < 0) return SDL_WaitEventTimeout(nullptr, ms) == 1;
+        for (int left = ms; left > 0; left -= terminalLookMs) {
+            if (SDL_WaitEventTimeout(nullptr, std::min(left, terminalLookMs)) == 1) return true;
+            pollfd input = {alsoFd, POLLIN, 0};
+            if (poll(&input, 1, 0) > 0) return true;
+        }
+        return false;
     }
 
     void destroy() {
@@ -134,9 +185,11 @@ class SdlWindow : public WindowPort {
         renderer_ = nullptr;
         window_ = nullptr;
         videoStarted_ = false;
+        xFd_ = -1;
     }
 
     bool create() {
+        bool software = onlySoftwareOpenGl();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
         if (!realDisplay()) return false;
@@ -152,22 +205,31 @@ class SdlWindow : public WindowPort {
                                    screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return false;
         SDL_SetWindowMinimumSize(window_, screenWidth / 2, screenHeight / 2);
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        // SDL's software renderer draws into the window's own surface; without
+        // this hint SDL would load OpenGL again to decide how to make it.
+        if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, software ? SDL_RENDERER_SOFTWARE : 0);
         if (!renderer_) return false;
         SDL_RenderSetLogicalSize(renderer_, screenWidth, screenHeight);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, screenWidth, screenHeight);
         if (!texture_) return false;
         SDL_StartTextInput();
+        xFd_ = x11ConnectionFd(window_);
         exposed_ = true;
         return true;
     }
 
-    static bool hasBlink(const TextScreen& text) {
-        for (int row = 1; row <= text.rows(); ++row)
+    // Whether any cell blinks; looked for again only when the text changed.
+    bool hasBlink(const TextScreen& text) {
+        if (text.version() == blinkVersion_ && &text == blinkText_) return blinkFound_;
+        blinkText_ = &text;
+        blinkVersion_ = text.version();
+        blinkFound_ = false;
+        for (int row = 1; row <= text.rows() && !blinkFound_; ++row)
             for (int col = 1; col <= TextScreen::columns; ++col)
-                if (text.cell(row, col).blink) return true;
-        return false;
+                if (text.cell(row, col).blink) blinkFound_ = true;
+        return blinkFound_;
     }
 
     // The picture, top rows down, and the line editor's cursor over it.
@@ -243,9 +305,16 @@ class SdlWindow : public WindowPort {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    int xFd_ = -1;
     bool videoStarted_ = false;
     bool failed_ = false;
     bool exposed_ = false;
+    bool heldBack_ = false;
+    bool caretShown_ = false;
+    bool blinkShown_ = false;
+    const TextScreen* blinkText_ = nullptr;
+    std::uint64_t blinkVersion_ = 0;
+    bool blinkFound_ = false;
     Uint32 refreshMs_ = 16;
     Uint32 lastPresent_ = 0;
     Shown shown_;

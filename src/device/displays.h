@@ -17,10 +17,10 @@ struct Caret {
 // (its planar screen, with the text grid drawn on it), which of the two is
 // selected now, and the line editor's caret. The grid draws itself onto the
 // planar screen, so the two never part.
-struct Display {
-    Display() { grid.setSink(&planar); }
-    Display(const Display&) = delete;
-    Display& operator=(const Display&) = delete;
+struct Displays {
+    Displays() { grid.setSink(&planar); }
+    Displays(const Displays&) = delete;
+    Displays& operator=(const Displays&) = delete;
 
     TextScreen text{25, false};
     TextScreen grid{30, true};
