@@ -1,11 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "device/backend/terminal/held_messages.h"
 #include "device/backend/terminal/palette.h"
+#include "device/backend/terminal/screen_writer.h"
 #include "device/displays.h"
 #include "device/text_screen.h"
 
@@ -27,7 +26,7 @@ class Terminal {
     Terminal& operator=(const Terminal&) = delete;
 
     // Shows what changed since the last call, looking only at the rows that
-    // changed; curses sends only the difference.
+    // changed; the writer sends only the difference.
     void present(const TextScreen& text, const Caret& cursor);
     // One key in the keyboard's codes, or "" when none is waiting.
     std::string readKey();
@@ -38,16 +37,11 @@ class Terminal {
 
   private:
     void takeNewSize();
-    void drawCell(int row, int col, const Cell& cell);
-    void showCursor(const Caret& cursor);
+    void send(const std::string& bytes);
 
     HeldMessages held_;  // first in, last out: it outlives curses
     screen* screen_ = nullptr;
-    Palette palette_ = Palette::mono;
-    std::vector<Cell> shown_;
-    std::uint64_t shownVersion_ = 0;
-    Caret shownCursor_;
-    bool redrawAll_ = true;
+    ScreenWriter writer_;
     bool resized_ = false;
     bool tooSmall_ = false;
 };
