@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "device/backend/window/opengl_probe.h"
 #include "device/backend/window/sdl_keys.h"
@@ -89,7 +91,7 @@ class SdlWindow : public WindowPort {
         bool cursorOn = caret.visible && now / cursorBlinkMs % 2 == 0;
         Shown shown{true, screen.version(), cursorOn, caret.row, caret.col, caretColour, false};
         if (!due(shown, now)) return;
-        draw(planarPicture(screen), 0, shown);
+        draw([&screen] { return planarPicture(screen); }, 0, shown, whole_);
     }
 
     void present(const TextScreen& text, const Caret& caret) override {
@@ -105,7 +107,7 @@ class SdlWindow : public WindowPort {
         Shown shown{false,       text.version(),        cursorOn, caret.row, caret.col,
                     caretColour, blinkShown_ && blinkOn};
         if (!due(shown, now)) return;
-        draw(textPicture(text, blinkOn), textTop, shown);
+        draw([&text, blinkOn] { return textPicture(text, blinkOn); }, textTop, shown, whole_);
     }
 
     int msToNextChange() const override {
@@ -154,6 +156,7 @@ class SdlWindow : public WindowPort {
             return false;
         }
         shown_ = shown;
+        whole_ = exposed_;
         exposed_ = false;
         lastPresent_ = now;
         return true;
@@ -208,6 +211,7 @@ class SdlWindow : public WindowPort {
         // SDL's software renderer draws into the window's own surface; without
         // this hint SDL would load OpenGL again to decide how to make it.
         if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        software_ = software;
         renderer_ = SDL_CreateRenderer(window_, -1, software ? SDL_RENDERER_SOFTWARE : 0);
         if (!renderer_) return false;
         SDL_RenderSetLogicalSize(renderer_, screenWidth, screenHeight);
@@ -232,41 +236,80 @@ class SdlWindow : public WindowPort {
         return blinkFound_;
     }
 
-    // The picture, top rows down, and the line editor's cursor over it.
-    void draw(const Picture& picture, int top, const Shown& shown) {
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-        for (int y = 0; y < screenHeight; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-            for (int x = 0; x < screenWidth; ++x) {
+    // The picture, top rows down, and the line editor's cursor over it. Only
+    // the rectangle that changed is scaled onto the window where the window
+    // keeps what was drawn on it (the software renderer, scaling by whole
+    // multiples); otherwise the whole picture is.
+    void draw(const std::function<Picture()>& picture, int top, const Shown& shown, bool whole) {
+        // A blink of the caret alone leaves the picture beneath as it was.
+        Shown beneath = shown;
+        beneath.cursor = false;
+        if (whole || !(beneath == beneathShown_)) {
+            Picture p = picture();
+            for (int y = 0; y < screenHeight; ++y) {
+                Uint32* row = &base_[std::size_t(y * screenWidth)];
                 int py = y - top;
-                int colour = py >= 0 && py < picture.height ? picture.at(x, py) : 0;
-                const Rgb& c = palette[std::size_t(colour)];
-                row[x] = 0xFF000000u | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
+                for (int x = 0; x < screenWidth; ++x)
+                    row[x] = argb(py >= 0 && py < p.height ? p.at(x, py) : 0);
             }
+            beneathShown_ = beneath;
+            textRows_ = p.height / 16;
         }
+        std::copy(base_.begin(), base_.end(), next_.begin());
         // The line editor's cursor: an underline in the colour of its cell.
-        if (shown.cursor && shown.row >= 1 && shown.row <= picture.height / 16 && shown.col >= 1 &&
+        if (shown.cursor && shown.row >= 1 && shown.row <= textRows_ && shown.col >= 1 &&
             shown.col <= TextScreen::columns) {
-            const Rgb& c = palette[std::size_t(shown.cursorColour)];
             for (int line = 14; line < 16; ++line) {
-                int y = top + (shown.row - 1) * 16 + line;
-                auto* row =
-                    reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+                Uint32* row =
+                    &next_[std::size_t((top + (shown.row - 1) * 16 + line) * screenWidth)];
                 for (int x = (shown.col - 1) * 8; x < shown.col * 8; ++x)
-                    row[x] = 0xFF000000u | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
+                    row[x] = argb(shown.cursorColour);
             }
         }
-        SDL_UnlockTexture(texture_);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
-        SDL_RenderSetIntegerScale(renderer_,
-                                  w >= screenWidth && h >= screenHeight ? SDL_TRUE : SDL_FALSE);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        bool wholeMultiples = w >= screenWidth && h >= screenHeight;
+        bool partial = software_ && wholeMultiples && !whole;
+        SDL_Rect changed = partial ? changedRect() : SDL_Rect{0, 0, screenWidth, screenHeight};
+        frame_.swap(next_);
+        if (changed.w == 0) return;
+        const Uint32* from = &frame_[std::size_t(changed.y * screenWidth + changed.x)];
+        SDL_UpdateTexture(texture_, &changed, from, screenWidth * int(sizeof(Uint32)));
+        SDL_RenderSetIntegerScale(renderer_, wholeMultiples ? SDL_TRUE : SDL_FALSE);
+        if (partial) {
+            SDL_RenderCopy(renderer_, texture_, &changed, &changed);
+        } else {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        }
         SDL_RenderPresent(renderer_);
+    }
+
+    static Uint32 argb(int colour) {
+        const Rgb& c = palette[std::size_t(colour)];
+        return 0xFF000000u | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
+    }
+
+    // The smallest rectangle holding every pixel of the new picture that
+    // differs from the one shown; empty when none does.
+    SDL_Rect changedRect() const {
+        int left = screenWidth, right = -1, topRow = -1, bottomRow = -1;
+        for (int y = 0; y < screenHeight; ++y) {
+            const Uint32* now = &next_[std::size_t(y * screenWidth)];
+            const Uint32* was = &frame_[std::size_t(y * screenWidth)];
+            if (std::equal(now, now + screenWidth, was)) continue;
+            if (topRow < 0) topRow = y;
+            bottomRow = y;
+            int x = 0;
+            while (now[x] == was[x]) ++x;
+            left = std::min(left, x);
+            x = screenWidth - 1;
+            while (now[x] == was[x]) --x;
+            right = std::max(right, x);
+        }
+        if (topRow < 0) return SDL_Rect{0, 0, 0, 0};
+        return SDL_Rect{left, topRow, right - left + 1, bottomRow - topRow + 1};
     }
 
     WindowEvent handle(const SDL_Event& e, std::deque<std::string>& keys) {
@@ -310,6 +353,15 @@ class SdlWindow : public WindowPort {
     bool failed_ = false;
     bool exposed_ = false;
     bool heldBack_ = false;
+    bool software_ = false;
+    bool whole_ = true;
+    // The picture without the caret, what the window shows, and the picture
+    // about to replace it.
+    Shown beneathShown_;
+    int textRows_ = 0;
+    std::vector<Uint32> base_ = std::vector<Uint32>(std::size_t(screenWidth * screenHeight));
+    std::vector<Uint32> frame_ = std::vector<Uint32>(std::size_t(screenWidth * screenHeight));
+    std::vector<Uint32> next_ = std::vector<Uint32>(std::size_t(screenWidth * screenHeight));
     bool caretShown_ = false;
     bool blinkShown_ = false;
     const TextScreen* blinkText_ = nullptr;
