@@ -220,6 +220,10 @@ class SdlWindow : public WindowPort {
         if (!texture_) return false;
         SDL_StartTextInput();
         xFd_ = x11ConnectionFd(window_);
+        // Only a window that opens holds pictures: a game in the terminal
+        // never needs them.
+        for (auto* picture : {&base_, &frame_, &next_})
+            picture->assign(std::size_t(screenWidth * screenHeight), 0);
         exposed_ = true;
         return true;
     }
@@ -359,9 +363,9 @@ class SdlWindow : public WindowPort {
     // about to replace it.
     Shown beneathShown_;
     int textRows_ = 0;
-    std::vector<Uint32> base_ = std::vector<Uint32>(std::size_t(screenWidth * screenHeight));
-    std::vector<Uint32> frame_ = std::vector<Uint32>(std::size_t(screenWidth * screenHeight));
-    std::vector<Uint32> next_ = std::vector<Uint32>(std::size_t(screenWidth * screenHeight));
+    std::vector<Uint32> base_;
+    std::vector<Uint32> frame_;
+    std::vector<Uint32> next_;
     bool caretShown_ = false;
     bool blinkShown_ = false;
     const TextScreen* blinkText_ = nullptr;
