@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <initializer_list>
 
@@ -26,6 +27,15 @@ constexpr int neededLines = 25;
 termios shellModes;
 char farewell[256];
 std::size_t farewellLength = 0;
+
+// Set when the game is woken after being stopped (Ctrl+Z, then fg): the
+// terminal showed the shell meanwhile, and curses knows only its own blank
+// screen, so the writer draws the whole screen again.
+volatile std::sig_atomic_t resumed = 0;
+
+void noteResume(int) {
+    resumed = 1;
+}
 
 void addFarewell(const char* capability) {
     char* sequence = tigetstr(capability);
@@ -131,10 +141,15 @@ Terminal::Terminal() : writer_(TerminalCodes{}, Palette::mono) {
     set_escdelay(25);
     curs_set(0);
     writer_ = ScreenWriter(terminalCodes(), choosePalette());
+    struct sigaction onResume = {};
+    onResume.sa_handler = noteResume;
+    sigemptyset(&onResume.sa_mask);
+    sigaction(SIGCONT, &onResume, &shellOnResume_);
     takeNewSize();
 }
 
 Terminal::~Terminal() {
+    sigaction(SIGCONT, &shellOnResume_, nullptr);
     if (!tooSmall_) send(writer_.farewell());
     endwin();
     delscreen(screen_);
@@ -167,6 +182,10 @@ void Terminal::send(const std::string& bytes) {
 }
 
 void Terminal::present(const TextScreen& text, const Caret& cursor) {
+    if (resumed) {
+        resumed = 0;
+        resized_ = true;
+    }
     if (resized_) {
         resized_ = false;
         takeNewSize();

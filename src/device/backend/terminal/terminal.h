@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <string>
 
 #include "device/backend/terminal/held_messages.h"
@@ -41,6 +42,7 @@ class Terminal {
 
     HeldMessages held_;  // first in, last out: it outlives curses
     screen* screen_ = nullptr;
+    struct sigaction shellOnResume_ = {};
     ScreenWriter writer_;
     bool resized_ = false;
     bool tooSmall_ = false;
