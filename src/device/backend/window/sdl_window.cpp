@@ -192,10 +192,16 @@ class SdlWindow : public WindowPort {
     }
 
     bool create() {
-        bool software = onlySoftwareOpenGl();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
         if (!realDisplay()) return false;
+        // The child that asks about OpenGL starts a video of its own: ours
+        // stops while it asks, and it asks only where there is a display.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoStarted_ = false;
+        bool software = onlySoftwareOpenGl();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        videoStarted_ = true;
         int scale = 1;
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
