@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "device/backend/real_machine.h"
 #include "device/backend/terminal/held_messages.h"
-#include "device/backend/terminal/real_machine.h"
 #include "device/devices.h"
 #include "device/error.h"
 #include "game/startup.h"
@@ -27,7 +27,7 @@ int main() {
         message = end.message;
     } catch (const CannotStart& refused) {
         status = 2;
-        message = refused.what();
+        message = refused.message;
     } catch (const GameError& error) {
         status = 1;
         message = "error " + std::to_string(error.number) + ": " + errorMessage(error.number);

@@ -25,7 +25,7 @@ class CardMachine : public Machine {
   public:
     explicit CardMachine(AudioPort& audio) : audio_(audio) {}
     std::string pollKey() override { return ""; }
-    void idle() override { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+    void idle(double) override { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
     double clock() override {
         const double s =
             std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,58 @@ TEST_F(PlanarGrid, ClearBlanksEveryRow) {
     for (int y = 0; y < PlanarScreen::height; y += 7)
         for (int x = 0; x < PlanarScreen::width; x += 3) ASSERT_EQ(screen.pixel(x, y), 0);
     EXPECT_EQ(screen.pixel(639, 479), 0);
+}
+
+// A presenter draws again only when the version moved: what leaves every pixel
+// as it was must not move it, and what changes one pixel must.
+TEST_F(PlanarGrid, OnlyAChangedPixelMovesTheVersion) {
+    grid.locate(2, 3);
+    grid.print("A");
+    const std::vector<std::uint8_t> tile = screen.get(16, 16, 23, 31);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool changes;
+    };
+    const std::vector<Step> steps = {
+        {"the same glyph printed again",
+         [&] {
+             grid.locate(2, 3);
+             grid.print("A");
+         },
+         false},
+        {"the same record put again", [&] { screen.put(16, 16, tile.data(), tile.size()); }, false},
+        {"a box in the colour already there", [&] { screen.box(0, 400, 9, 409, 0, 0xFFFF); },
+         false},
+        {"the same bytes loaded again", [&] { screen.loadRaw(std::string(8, '\0'), 36000); },
+         false},
+        {"a blank row scrolled into blank rows", [&] { screen.scrolledUp(20, 25); }, false},
+        {"blank rows cleared", [&] { screen.rowsCleared(20, 25); }, false},
+        {"one pixel set", [&] { screen.setPixel(5, 470, 9); }, true},
+        {"the same pixel set again", [&] { screen.setPixel(5, 470, 9); }, false},
+        {"a box over the glyph", [&] { screen.box(16, 16, 23, 31, 4, 0xFFFF); }, true},
+        // The cell still holds its glyph, but its pixels were drawn over.
+        {"the glyph printed over the box",
+         [&] {
+             grid.locate(2, 3);
+             grid.print("A");
+         },
+         true},
+        {"the glyph in another colour",
+         [&] {
+             grid.setColor(12);
+             grid.locate(2, 3);
+             grid.print("A");
+         },
+         true},
+        {"the whole screen cleared", [&] { screen.clear(); }, true},
+        {"the cleared screen cleared again", [&] { screen.clear(); }, false},
+    };
+    for (const Step& step : steps) {
+        auto before = screen.version();
+        step.run();
+        EXPECT_EQ(screen.version() != before, step.changes) << step.what;
+    }
 }
 
 TEST(Font, GlyphsFitTheirPictures) {

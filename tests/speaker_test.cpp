@@ -119,6 +119,19 @@ TEST(Speaker, PlayKeepsItsSettingsAndARefusedStringSoundsNothing) {
     EXPECT_NEAR(s.log()[0].seconds + s.log()[1].seconds, 1.0 / 6, 1e-9);
 }
 
+TEST(Speaker, TheLogKeepsTheLatestSoundsOnly) {
+    ScriptedMachine m;
+    Speaker s(m);
+    const int sounded = int(3 * Speaker::logKept);
+    for (int i = 0; i < sounded; ++i) s.tone(100 + i, 0.1);
+    const auto& log = s.log();
+    EXPECT_GE(log.size(), Speaker::logKept);
+    EXPECT_LE(log.size(), 2 * Speaker::logKept);
+    EXPECT_EQ(log.back().hz, 100 + sounded - 1);
+    for (std::size_t i = 1; i < log.size(); ++i) ASSERT_EQ(log[i].hz, log[i - 1].hz + 1) << i;
+    EXPECT_EQ(m.sounds().size(), std::size_t(sounded));  // every one was sounded
+}
+
 TEST(Speaker, BellIsAShortToneThatDoesNotWait) {
     ScriptedMachine m;
     Speaker s(m);

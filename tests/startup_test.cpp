@@ -37,7 +37,7 @@ TEST_F(StartUp, TheAnswerChoosesTheDisplay) {
         machine.type(std::string(c.typed) + "\r");
         showTitle();
         EXPECT_EQ(state.graphicsMode, c.graphics) << c.typed;
-        EXPECT_EQ(devices().graphics, c.graphics) << c.typed;
+        EXPECT_EQ(devices().graphicsSelected, c.graphics) << c.typed;
     }
 }
 
@@ -70,7 +70,7 @@ TEST_F(StartUp, WithoutAWindowTheGraphicsTitleFallsBackToRowTwentyTwo) {
     machine.type("y\r");
     showTitle();
     EXPECT_FALSE(state.graphicsMode);
-    EXPECT_FALSE(devices().graphics);
+    EXPECT_FALSE(devices().graphicsSelected);
     EXPECT_EQ(row(1).substr(0, 35), "Do you require VGA graphics mode ?y");
     const std::string credit = "Created by the Garvolk crew";
     EXPECT_EQ(row(22).substr(29, credit.size() + 20), credit + "PLEASE WAIT A MOMENT");

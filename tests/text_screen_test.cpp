@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "device/error.h"
 
@@ -149,6 +150,73 @@ TEST(TextScreen, ColoursOfPrintedCells) {
     grid.setColor(4, 3);
     grid.print("c");
     EXPECT_EQ(grid.cell(1, 1), (Cell{'c', 4, 0, false}));
+}
+
+}  // namespace
+
+namespace {
+
+// The rows whose version is above a presenter's last look.
+std::vector<int> rowsChangedSince(const TextScreen& s, std::uint64_t seen) {
+    std::vector<int> rows;
+    for (int row = 1; row <= s.rows(); ++row)
+        if (s.rowVersion(row) > seen) rows.push_back(row);
+    return rows;
+}
+
+TEST(TextScreen, RowVersionsTellAPresenterWhichRowsChanged) {
+    TextScreen s(25, false);
+    s.locate(3, 10);
+    s.print("116");
+    s.locate(24, 1);
+    s.print("x");
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::vector<int> rows;
+    };
+    const std::vector<Step> steps = {
+        {"the same digits again",
+         [&] {
+             s.locate(3, 10);
+             s.print("116");
+         },
+         {}},
+        {"one digit changed",
+         [&] {
+             s.locate(3, 10);
+             s.print("115");
+         },
+         {3}},
+        {"the same glyph in another colour",
+         [&] {
+             s.setColor(14);
+             s.locate(3, 10);
+             s.print("1");
+         },
+         {3}},
+        {"the scrolling area cleared by a form feed",
+         [&] {
+             s.setColor(7);
+             s.print("\x0c");
+         },
+         {3, 24}},
+        {"a blank screen cleared", [&] { s.clear(); }, {}},
+        {"a line end on the scrolling area's last row",
+         [&] {
+             s.locate(10, 1);
+             s.print("m");
+             s.locate(24, 1);
+             s.lineEnd();
+         },
+         {9, 10}},
+    };
+    for (const Step& step : steps) {
+        auto seen = s.version();
+        step.run();
+        EXPECT_EQ(rowsChangedSince(s, seen), step.rows) << step.what;
+        EXPECT_EQ(s.version() != seen, !step.rows.empty()) << step.what;
+    }
 }
 
 }  // namespace

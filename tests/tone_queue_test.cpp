@@ -120,4 +120,24 @@ TEST(ToneQueue, SilencesOfAStringAndPausesBetweenSoundsAreKept) {
     EXPECT_NEAR(third.seconds(), 0.1, fade);
 }
 
+TEST(ToneQueue, AQuietSpeakerGivesTheCardExactSilenceAndSoundsAgainAtOnce) {
+    ToneQueue queue(rate);
+    std::vector<float> block1(block), block2(block);
+    queue.add(440, 0.05, 0.0);
+    for (int i = 0; i < 20; ++i) queue.render(block1.data(), block);
+    queue.render(block1.data(), block);
+    for (float sample : block1) ASSERT_EQ(sample, 0.0f);
+    // A tone after the rest starts the lead after it arrived, as from silence.
+    queue.add(440, 0.05, 1.0);
+    std::vector<float> out;
+    for (int i = 0; i < 15; ++i) {
+        queue.render(block2.data(), block);
+        out.insert(out.end(), block2.begin(), block2.end());
+    }
+    Span heard = sounding(out);
+    ASSERT_NE(heard.first, SIZE_MAX);
+    EXPECT_NEAR(double(heard.first) / rate, ToneQueue::lead, 0.003);
+    EXPECT_NEAR(heard.seconds(), 0.05, fade);
+}
+
 }  // namespace

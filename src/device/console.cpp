@@ -26,7 +26,7 @@ void showLine(int& startRow, int startCol, const LineEditor& editor) {
     s.printPlain(" ");
     startRow -= scrolls;
     int caret = start - scrolls * TextScreen::columns + int(editor.cursor());
-    Devices::Caret& c = devices().caret;
+    Caret& c = devices().caret;
     c.row = caret / TextScreen::columns + 1;
     c.col = caret % TextScreen::columns + 1;
 }
@@ -66,21 +66,21 @@ void cls() {
 
 void screenText() {
     Devices& d = devices();
-    if (!d.graphics) return;
-    d.graphics = false;
+    if (!d.graphicsSelected) return;
+    d.graphicsSelected = false;
     d.text.reset(7, 0);
 }
 
 void screenGraphics() {
     Devices& d = devices();
-    if (d.graphics) return;
+    if (d.graphicsSelected) return;
     if (!d.machine.openWindow()) throw GameError{error::illegalFunctionCall};
-    d.graphics = true;
+    d.graphicsSelected = true;
     d.grid.reset(15, 0);
 }
 
 bool graphicsSelected() {
-    return devices().graphics;
+    return devices().graphicsSelected;
 }
 
 void color(int fg) {
@@ -156,7 +156,7 @@ std::string lineInput(std::string_view prompt, bool mark) {
 }
 
 void idle() {
-    devices().machine.idle();
+    devices().machine.idle(std::floor(timer()) + 1);
 }
 
 void waitUntil(std::int32_t target) {

@@ -45,7 +45,8 @@ void randomize();
 // editor, then the parse of the typed line (see line_editor.h).
 std::string lineInput(std::string_view prompt, bool mark);
 
-// Between two polls of every waiting loop.
+// Between two polls of every waiting loop: what the loop waits for (a key, the
+// clock) can change no sooner than a key or the next whole second.
 void idle();
 
 // Keeps reading the clock until it is no longer below the whole second target.

@@ -59,3 +59,10 @@ std::string utf8(char32_t c) {
 std::string cp437ToUtf8(std::uint8_t glyph) {
     return utf8(pictures[glyph]);
 }
+
+std::optional<std::uint8_t> cp437FromUnicode(char32_t c) {
+    if (c >= 32 && c < 127) return std::uint8_t(c);
+    for (int byte = 128; byte < 256; ++byte)
+        if (pictures[std::size_t(byte)] == c) return std::uint8_t(byte);
+    return std::nullopt;
+}

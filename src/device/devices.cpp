@@ -5,9 +5,9 @@ std::unique_ptr<Devices> installed;
 }
 
 Devices::Devices(Machine& m) : machine(m), speaker(m) {
-    grid.setSink(&planar);
     text.setBell([this] { speaker.bell(); });
     grid.setBell([this] { speaker.bell(); });
+    machine.attach(*this);
 }
 
 Devices& devices() {

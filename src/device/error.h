@@ -2,11 +2,12 @@
 
 #include <string>
 
-// Numbered errors and the two ways out of the game's procedures.
+// Numbered errors and the ways out of the game's procedures.
 //
 // A failing service throws GameError; the failure rule in force decides what
 // follows. Endings never return: a new game travels up to the game loop as
-// NewGame, the end of the program to main as ProgramEnd.
+// NewGame, the end of the program to main as ProgramEnd. A machine with
+// nothing to play on refuses to begin with CannotStart.
 
 struct GameError {
     int number;
@@ -43,6 +44,11 @@ struct ProgramEnd {
     // A fatal report, written again to standard error once the terminal is
     // given back, so it stays readable after the screen is gone.
     std::string message = {};
+};
+
+// The program cannot begin: no place to play on, or too small a one.
+struct CannotStart {
+    std::string message;
 };
 
 // The message text of an error number; "Unprintable error" for a number

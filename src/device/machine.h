@@ -2,20 +2,30 @@
 
 #include <string>
 
+struct Displays;
+
 // How the emulated PC is realised: a terminal and a window, or a script in the
 // tests. The game never sees this; the device services in this folder do.
 class Machine {
   public:
     virtual ~Machine() = default;
 
+    // The displays to present, handed over once by the devices that own them;
+    // they outlive every later call. A machine that shows nothing ignores them.
+    virtual void attach(const Displays&) {}
+
     // The keyboard, never waiting: "" when no key is waiting, one byte for an
     // ordinary key, two bytes (0 and the scan code) for an extended key.
     virtual std::string pollKey() = 0;
 
-    // Called by every waiting loop between two polls: the real machine presents
-    // what changed and sleeps until input arrives or a few milliseconds pass;
-    // the scripted machine advances its virtual clock instead.
-    virtual void idle() = 0;
+    // Called by every waiting loop between two polls. until is the clock time
+    // by which the loop must look again, as what it waits for may have come by
+    // then: the next whole second, which the status panel and every wait for
+    // the clock count in, or the end of a sound. The real machine presents what
+    // changed and sleeps until a key arrives, until comes, or its own display
+    // changes by itself (a blink), whichever is first; the scripted machine
+    // advances its virtual clock by its step instead.
+    virtual void idle(double until) = 0;
 
     // Seconds since local midnight, with hundredths.
     virtual double clock() = 0;

@@ -1,20 +1,37 @@
 #include "device/picture.h"
 
+#include <array>
+#include <cstring>
+
 #include "device/font.h"
 
+namespace {
+
+// The eight pixels of one plane byte, leftmost first, as eight bytes of 0 or
+// 1 in a word: four of them, shifted into place, give the pixels' colours.
+std::array<std::uint64_t, 256> spreadBits() {
+    std::array<std::uint64_t, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        std::uint8_t pixels[8];
+        for (int bit = 0; bit < 8; ++bit) pixels[bit] = std::uint8_t(byte >> (7 - bit) & 1);
+        std::memcpy(&table[std::size_t(byte)], pixels, sizeof pixels);
+    }
+    return table;
+}
+
+}  // namespace
+
 Picture planarPicture(const PlanarScreen& screen) {
+    static const std::array<std::uint64_t, 256> spread = spreadBits();
     Picture p{PlanarScreen::width, PlanarScreen::height,
               std::vector<std::uint8_t>(std::size_t(PlanarScreen::width * PlanarScreen::height))};
     const std::uint8_t* planes[4] = {screen.plane(0), screen.plane(1), screen.plane(2),
                                      screen.plane(3)};
-    for (std::size_t at = 0; at < std::size_t(PlanarScreen::planeSize); ++at)
-        for (int bit = 0; bit < 8; ++bit) {
-            std::uint8_t mask = std::uint8_t(0x80 >> bit);
-            int colour = 0;
-            for (int k = 0; k < 4; ++k)
-                if (planes[k][at] & mask) colour |= 1 << k;
-            p.colours[at * 8 + std::size_t(bit)] = std::uint8_t(colour);
-        }
+    for (std::size_t at = 0; at < std::size_t(PlanarScreen::planeSize); ++at) {
+        std::uint64_t colours = spread[planes[0][at]] | spread[planes[1][at]] << 1 |
+                                spread[planes[2][at]] << 2 | spread[planes[3][at]] << 3;
+        std::memcpy(&p.colours[at * 8], &colours, sizeof colours);
+    }
     return p;
 }
 

@@ -29,8 +29,7 @@ int readLe16(const std::uint8_t* p) {
 }  // namespace
 
 void PlanarScreen::clear() {
-    for (auto& plane : planes_) plane.fill(0);
-    ++version_;
+    for (auto& plane : planes_) fillBytes(plane.data(), plane.data() + planeSize, 0);
 }
 
 int PlanarScreen::pixel(int x, int y) const {
@@ -45,12 +44,8 @@ void PlanarScreen::setPixel(int x, int y, int colour) {
     if (!onScreen(x, y)) throw GameError{error::illegalFunctionCall};
     for (int k = 0; k < 4; ++k) {
         std::uint8_t& byte = planes_[std::size_t(k)][byteAt(x, y)];
-        if (colour >> k & 1)
-            byte |= bitAt(x);
-        else
-            byte &= std::uint8_t(~bitAt(x));
+        setByte(byte, colour >> k & 1 ? byte | bitAt(x) : byte & ~bitAt(x));
     }
-    ++version_;
 }
 
 void PlanarScreen::box(int x1, int y1, int x2, int y2, int colour, std::uint16_t style) {
@@ -68,7 +63,6 @@ void PlanarScreen::box(int x1, int y1, int x2, int y2, int colour, std::uint16_t
     for (int x = x1; x <= x2; ++x) plot(x, y1);
     for (int y = y1; y <= y2; ++y) plot(x2, y);
     for (int y = y1; y <= y2; ++y) plot(x1, y);
-    ++version_;
 }
 
 std::vector<std::uint8_t> PlanarScreen::get(int x1, int y1, int x2, int y2) const {
@@ -110,14 +104,10 @@ void PlanarScreen::put(int x, int y, const std::uint8_t* record, std::size_t ava
             auto& plane = planes_[std::size_t(k)];
             for (int i = 0; i < w; ++i) {
                 std::uint8_t& byte = plane[byteAt(x + i, y + row)];
-                if (in[i / 8] & bitAt(i))
-                    byte |= bitAt(x + i);
-                else
-                    byte &= std::uint8_t(~bitAt(x + i));
+                setByte(byte, in[i / 8] & bitAt(i) ? byte | bitAt(x + i) : byte & ~bitAt(x + i));
             }
             in += rowBytes;
         }
-    ++version_;
 }
 
 void PlanarScreen::loadRaw(std::string_view bytes, int offset) {
@@ -125,9 +115,8 @@ void PlanarScreen::loadRaw(std::string_view bytes, int offset) {
         long long at = offset + static_cast<long long>(i);
         if (at >= planeSize) break;
         if (at < 0) continue;
-        for (auto& plane : planes_) plane[std::size_t(at)] = std::uint8_t(bytes[i]);
+        for (auto& plane : planes_) setByte(plane[std::size_t(at)], std::uint8_t(bytes[i]));
     }
-    ++version_;
 }
 
 void PlanarScreen::cellWritten(int row, int col, const Cell& cell) {
@@ -136,27 +125,39 @@ void PlanarScreen::cellWritten(int row, int col, const Cell& cell) {
     for (int line = 0; line < glyphHeight; ++line) {
         std::size_t at = byteAt((col - 1) * 8, top + line);
         for (int k = 0; k < 4; ++k)
-            planes_[std::size_t(k)][at] = cell.fg >> k & 1 ? glyph[line] : 0;
+            setByte(planes_[std::size_t(k)][at], cell.fg >> k & 1 ? glyph[line] : 0);
     }
-    ++version_;
 }
 
 void PlanarScreen::scrolledUp(int top, int bottom) {
     std::size_t textRowBytes = std::size_t(bytesPerRow * glyphHeight);
     for (auto& plane : planes_) {
-        auto from = plane.begin() + std::ptrdiff_t(std::size_t(top) * textRowBytes);
-        auto to = plane.begin() + std::ptrdiff_t(std::size_t(bottom) * textRowBytes);
-        std::copy(from, to, from - std::ptrdiff_t(textRowBytes));
-        std::fill(to - std::ptrdiff_t(textRowBytes), to, std::uint8_t(0));
+        std::uint8_t* from = plane.data() + std::size_t(top) * textRowBytes;
+        std::uint8_t* to = plane.data() + std::size_t(bottom) * textRowBytes;
+        if (!std::equal(from, to, from - textRowBytes)) {
+            std::copy(from, to, from - textRowBytes);
+            ++version_;
+        }
+        fillBytes(to - textRowBytes, to, 0);
     }
-    ++version_;
 }
 
 void PlanarScreen::rowsCleared(int top, int bottom) {
     std::size_t textRowBytes = std::size_t(bytesPerRow * glyphHeight);
     for (auto& plane : planes_)
-        std::fill(plane.begin() + std::ptrdiff_t(std::size_t(top - 1) * textRowBytes),
-                  plane.begin() + std::ptrdiff_t(std::size_t(bottom) * textRowBytes),
-                  std::uint8_t(0));
+        fillBytes(plane.data() + std::size_t(top - 1) * textRowBytes,
+                  plane.data() + std::size_t(bottom) * textRowBytes, 0);
+}
+
+void PlanarScreen::setByte(std::uint8_t& byte, int value) {
+    auto written = std::uint8_t(value);
+    if (byte == written) return;
+    byte = written;
+    ++version_;
+}
+
+void PlanarScreen::fillBytes(std::uint8_t* from, std::uint8_t* to, std::uint8_t value) {
+    if (std::all_of(from, to, [value](std::uint8_t b) { return b == value; })) return;
+    std::fill(from, to, value);
     ++version_;
 }

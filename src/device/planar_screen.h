@@ -38,7 +38,8 @@ class PlanarScreen : public TextSink {
     void loadRaw(std::string_view bytes, int offset);
 
     const std::uint8_t* plane(int k) const { return planes_[std::size_t(k)].data(); }
-    // Grows on every change, so a presenter copies only what changed.
+    // Grows whenever a pixel changes, and only then: a put, a box or a glyph
+    // that leaves every pixel as it was is no change to present.
     std::uint64_t version() const { return version_; }
 
     // The text grid.
@@ -47,6 +48,9 @@ class PlanarScreen : public TextSink {
     void rowsCleared(int top, int bottom) override;
 
   private:
+    void setByte(std::uint8_t& byte, int value);
+    void fillBytes(std::uint8_t* from, std::uint8_t* to, std::uint8_t value);
+
     std::array<std::array<std::uint8_t, planeSize>, 4> planes_{};
     std::uint64_t version_ = 0;
 };

@@ -28,12 +28,15 @@ double Speaker::nextStart() {
             return waited || now < busyUntil_ + hundredth ? busyUntil_ : now;
         }
         waited = true;
-        machine_.idle();
+        machine_.idle(busyUntil_);
     }
 }
 
 void Speaker::start(int hz, double seconds) {
     const double begin = nextStart();
+    // The older half goes when the log is full, so keeping it costs little.
+    if (log_.size() == 2 * logKept)
+        log_.erase(log_.begin(), log_.begin() + std::ptrdiff_t(logKept));
     log_.push_back({begin, hz, seconds});
     machine_.sound(hz, seconds);
     busyFrom_ = begin;

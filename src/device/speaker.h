@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -30,7 +31,10 @@ class Speaker {
     // while a bell still sounds.
     void bell();
 
+    // The latest sounds, oldest first: at least the last logKept of them. A
+    // long game makes tens of thousands, and no one looks back that far.
     const std::vector<ToneRecord>& log() const { return log_; }
+    static constexpr std::size_t logKept = 2048;
 
   private:
     // Waits until the sound in progress has ended and gives the time the next

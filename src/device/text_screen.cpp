@@ -6,7 +6,10 @@
 #include "device/error.h"
 
 TextScreen::TextScreen(int rows, bool foregroundOnly)
-    : rows_(rows), foregroundOnly_(foregroundOnly), cells_(std::size_t(rows) * columns) {}
+    : rows_(rows),
+      foregroundOnly_(foregroundOnly),
+      cells_(std::size_t(rows) * columns),
+      rowVersions_(std::size_t(rows)) {}
 
 std::string TextScreen::rowText(int row) const {
     std::string text;
@@ -23,12 +26,19 @@ Cell TextScreen::blankCell() const {
     return blank;
 }
 
+// A cell written as it was is no change.
+void TextScreen::setCell(int row, int col, const Cell& cell) {
+    Cell& c = cells_[index(row, col)];
+    if (c == cell) return;
+    c = cell;
+    rowVersions_[std::size_t(row - 1)] = ++version_;
+}
+
 void TextScreen::blankRows(int top, int bottom) {
     Cell blank = blankCell();
     for (int row = top; row <= bottom; ++row)
-        for (int col = 1; col <= columns; ++col) cells_[index(row, col)] = blank;
+        for (int col = 1; col <= columns; ++col) setCell(row, col, blank);
     if (sink_) sink_->rowsCleared(top, bottom);
-    ++version_;
 }
 
 void TextScreen::clear() {
@@ -68,23 +78,17 @@ void TextScreen::locate(int row, int col) {
 void TextScreen::write(int row, int col, std::uint8_t glyph) {
     Cell written = blankCell();
     written.glyph = glyph;
-    Cell& c = cells_[index(row, col)];
-    if (c != written) {
-        c = written;
-        ++version_;
-    }
-    if (sink_) sink_->cellWritten(row, col, c);
+    setCell(row, col, written);
+    if (sink_) sink_->cellWritten(row, col, written);
 }
 
 void TextScreen::scrollArea() {
     int bottom = scrollBottom();
     for (int row = 1; row < bottom; ++row)
-        for (int col = 1; col <= columns; ++col)
-            cells_[index(row, col)] = cells_[index(row + 1, col)];
+        for (int col = 1; col <= columns; ++col) setCell(row, col, cell(row + 1, col));
     Cell blank = blankCell();
-    for (int col = 1; col <= columns; ++col) cells_[index(bottom, col)] = blank;
+    for (int col = 1; col <= columns; ++col) setCell(bottom, col, blank);
     if (sink_) sink_->scrolledUp(1, bottom);
-    ++version_;
 }
 
 // A line end on the bottom row of the scrolling area, or on the last row below

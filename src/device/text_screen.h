@@ -73,8 +73,11 @@ class TextScreen {
     void setBell(std::function<void()> bell) { bell_ = std::move(bell); }
     void setSink(TextSink* sink) { sink_ = sink; }
 
-    // Grows on every change, so a presenter copies only what changed.
+    // Grows whenever a cell changes, and only then, so a presenter copies only
+    // what changed: a presenter that has shown version v redraws the rows
+    // whose rowVersion is above v.
     std::uint64_t version() const { return version_; }
+    std::uint64_t rowVersion(int row) const { return rowVersions_[std::size_t(row - 1)]; }
 
   private:
     int index(int row, int col) const { return (row - 1) * columns + (col - 1); }
@@ -84,6 +87,7 @@ class TextScreen {
     void scrollArea();
     void blankRows(int top, int bottom);
     Cell blankCell() const;
+    void setCell(int row, int col, const Cell& cell);
 
     int rows_;
     bool foregroundOnly_;
@@ -96,6 +100,7 @@ class TextScreen {
     std::function<void()> bell_;
     TextSink* sink_ = nullptr;
     std::uint64_t version_ = 0;
+    std::vector<std::uint64_t> rowVersions_;
 };
 
 // The number form: a sign place (blank or "-"), the digits, one blank.

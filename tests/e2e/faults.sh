@@ -128,6 +128,8 @@ print(count[0])
 PY
 }
 typed_ahead() { (($(unread "$1") >= $2)); }
+# The bytes a process has read so far, from any file.
+bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$1/io"; }
 
 note() { echo "FAIL: $run: $*" | tee -a "$work/$run.fail" >/dev/null; }
 
@@ -235,9 +237,15 @@ ahead_in_tune() {
     folder "$dir" tunes
     start "$run" "$dir" ""
     reach "$run" tune || return 0
+    local pid read_before
+    pid=$(game_pid "$run")
+    read_before=$(bytes_read "$pid")
     tmux_ send-keys -t "$run" "echo LEAKED" Enter
-    eventually typed_ahead "$run" 12 || { note "the typed text never reached the terminal"; return 0; }
-    kill -TERM "$(game_pid "$run")"
+    # The text waits in the terminal, or the game has taken it in to keep for
+    # later; either way it has left tmux before the signal comes.
+    taken() { typed_ahead "$run" 12 || (($(bytes_read "$pid") - read_before >= 12)); }
+    eventually taken || { note "the typed text never reached the terminal"; return 0; }
+    kill -TERM "$pid"
     check_end "$run" 143 "$dir"
 }
 

@@ -4,7 +4,10 @@
 #include <memory>
 #include <string>
 
-struct Devices;
+#include "device/displays.h"
+
+// What the window's events told besides the keys typed in it.
+enum class WindowEvent { none, closed };
 
 // The window and the sound card as the real machine sees them. The SDL
 // realisations live in window/ and audio/; without SDL both factories give
@@ -16,14 +19,21 @@ class WindowPort {
     // opened (no display).
     virtual bool open() = 0;
     virtual bool isOpen() const = 0;
-    // Draws the selected display (planar screen, or the text screen in the same
-    // font) when it changed, at most once per display refresh.
-    virtual void present(const Devices& devices) = 0;
-    // Waits up to ms for an event, then appends the keys typed in the window,
-    // in the keyboard's codes (extended keys as 0 and the PC scan code).
-    virtual void pump(int ms, std::deque<std::string>& keys) = 0;
-    // The player closed the window.
-    virtual bool closeRequested() const = 0;
+    // Draws the graphics display when it changed, at most once per display
+    // refresh: the planar screen, and the line editor's caret over its text
+    // grid in the colour caretColour.
+    virtual void present(const PlanarScreen& screen, const Caret& caret, int caretColour) = 0;
+    // Draws the text display in the same font when it changed, with the caret.
+    virtual void present(const TextScreen& text, const Caret& caret) = 0;
+    // Milliseconds until the picture changes by itself: the next phase of the
+    // caret's blink or of blinking cells on screen, or a change held back for
+    // the display refresh. -1 when it stays as it is until the game draws.
+    virtual int msToNextChange() const = 0;
+    // Waits up to ms for an event of the window or for input on alsoFd (-1 for
+    // none), then appends the keys typed in the window, in the keyboard's
+    // codes (extended keys as 0 and the PC scan code). Closed when the player
+    // closed the window.
+    virtual WindowEvent pump(int ms, int alsoFd, std::deque<std::string>& keys) = 0;
 };
 
 class AudioPort {

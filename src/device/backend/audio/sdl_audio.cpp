@@ -18,6 +18,9 @@ namespace {
 class SdlAudio final : public AudioPort {
   public:
     static std::unique_ptr<AudioPort> open();
+    // It owns the sound card's device: one of it, never two.
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
     ~SdlAudio() override;
 
     void sound(int hz, double seconds) override;

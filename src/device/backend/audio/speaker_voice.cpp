@@ -31,6 +31,15 @@ SpeakerVoice::SpeakerVoice(int rate)
       rampStep_(1.0 / (rampSeconds * rate)),
       coneCoefficient_(1.0 - std::exp(-2.0 * std::numbers::pi * coneHz / rate)) {}
 
+bool SpeakerVoice::resting() {
+    // Far below what a 32-bit sample can tell from nothing.
+    constexpr double settled = 1e-9;
+    if (envelope_ > 0 || std::abs(cone_) > settled) return false;
+    cone_ = 0;
+    phase_ = 0;
+    return true;
+}
+
 float SpeakerVoice::next(int hz) {
     const bool audible = hz > 0 && 2.0 * hz < rate_;
     if (audible) step_ = hz / rate_;

@@ -12,6 +12,9 @@ class SpeakerVoice {
     // cannot reproduce (half its rate and above) is inaudible anyway and stays
     // silent.
     float next(int hz);
+    // Silent, and settled so far that the next silent samples are all 0: the
+    // card can then be handed silence without working each sample out.
+    bool resting();
 
   private:
     double rate_;

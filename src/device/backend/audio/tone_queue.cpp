@@ -17,6 +17,13 @@ void ToneQueue::add(int hz, double seconds, double now) {
 }
 
 void ToneQueue::render(float* out, int count) {
+    // While the speaker is quiet the card asks for silence about a hundred
+    // times a second; it costs next to nothing.
+    if (segments_.empty() && voice_.resting()) {
+        std::fill(out, out + count, 0.0f);
+        rendered_ += count;
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         const std::int64_t n = rendered_ + i;
         while (!segments_.empty() && segments_.front().end <= n) segments_.pop_front();

@@ -32,7 +32,7 @@ std::string ScriptedMachine::pollKey() {
     return key;
 }
 
-void ScriptedMachine::idle() {
+void ScriptedMachine::idle(double) {
     now_ += idleStep_;
     idled_ += idleStep_;
     if (idled_ > budget_) throw ScriptExhausted("the script has no key for a waiting game");

@@ -49,7 +49,9 @@ class ScriptedMachine : public Machine {
     void setWindowAvailable(bool available) { windowAvailable_ = available; }
 
     std::string pollKey() override;
-    void idle() override;
+    // Advances the clock by its step, never straight to until: the tests' keys
+    // come by poll or by time, and their clock lands where the steps take it.
+    void idle(double until) override;
     double clock() override;
     bool openWindow() override { return windowAvailable_; }
     void sound(int hz, double seconds) override;

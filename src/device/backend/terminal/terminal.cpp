@@ -7,7 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -15,7 +17,7 @@
 #include "device/backend/terminal/keys.h"
 #include "device/backend/terminal/signals.h"
 #include "device/backend/terminal/terminal_type.h"
-#include "device/cp437.h"
+#include "device/error.h"
 
 namespace {
 
@@ -27,6 +29,15 @@ constexpr int neededLines = 25;
 termios shellModes;
 char farewell[256];
 std::size_t farewellLength = 0;
+
+// Set when the game is woken after being stopped (Ctrl+Z, then fg): the
+// terminal showed the shell meanwhile, and curses knows only its own blank
+// screen, so the writer draws the whole screen again.
+volatile std::sig_atomic_t resumed = 0;
+
+void noteResume(int) {
+    resumed = 1;
+}
 
 void addFarewell(const char* capability) {
     char* sequence = tigetstr(capability);
@@ -55,20 +66,47 @@ void chooseLocale() {
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+std::string capability(const char* name) {
+    char* sequence = tigetstr(name);
+    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return "";
+    return sequence;
+}
+
+// The writer sets the colours itself; the entry tells how many there are.
 Palette choosePalette() {
-    if (!has_colors() || start_color() == ERR) return Palette::mono;
-    // Pair 0 is white on black, the colours the text display starts in.
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    Palette palette = Palette::mono;
-    if (COLORS >= 16 && COLOR_PAIRS >= pairCount(Palette::sixteen))
-        palette = Palette::sixteen;
-    else if (COLORS >= 8 && COLOR_PAIRS >= pairCount(Palette::eight))
-        palette = Palette::eight;
-    for (int pair = 1; pair < pairCount(palette); ++pair) {
-        PairColours colours = pairColours(pair);
-        init_pair(short(pair), short(colours.fg), short(colours.bg));
-    }
-    return palette;
+    if (capability("setaf").empty() || capability("setab").empty()) return Palette::mono;
+    int colours = tigetnum("colors");
+    if (colours >= 16) return Palette::sixteen;
+    if (colours >= 8) return Palette::eight;
+    return Palette::mono;
+}
+
+// What the writer sends, from the terminal's entry.
+TerminalCodes terminalCodes() {
+    TerminalCodes codes;
+    codes.clear = capability("clear");
+    codes.normal = capability("sgr0");
+    codes.bold = capability("bold");
+    codes.blink = capability("blink");
+    codes.reverse = capability("rev");
+    codes.left = capability("cub1");
+    codes.showCursor = capability("cnorm");
+    codes.hideCursor = capability("civis");
+    codes.moveTo = [cup = capability("cup")](int row, int col) -> std::string {
+        const char* move = cup.empty() ? nullptr : tiparm(cup.c_str(), row, col);
+        return move ? move : "";
+    };
+    auto colour = [](const char* name) {
+        return [code = capability(name)](int c) -> std::string {
+            const char* set = code.empty() ? nullptr : tiparm(code.c_str(), c);
+            return set ? set : "";
+        };
+    };
+    codes.foreground = colour("setaf");
+    codes.background = colour("setab");
+    codes.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    codes.clearsInColour = tigetflag("bce") > 0;
+    return codes;
 }
 
 }  // namespace
@@ -95,17 +133,17 @@ void Terminal::giveBackAtExit() {
     if (holding_ != nullptr) holding_->giveBack();
 }
 
-Terminal::Terminal() : shown_(std::size_t(neededCols * neededLines)) {
+Terminal::Terminal() : writer_(TerminalCodes{}, Palette::mono) {
     winsize size = {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
         (size.ws_col < neededCols || size.ws_row < neededLines))
-        throw CannotStart(tooSmallMessage(size.ws_col, size.ws_row));
+        throw CannotStart{tooSmallMessage(size.ws_col, size.ws_row)};
 
     chooseLocale();
     if (tcgetattr(STDIN_FILENO, &shellModes) != 0)
-        throw CannotStart("the terminal's modes cannot be read");
+        throw CannotStart{"the terminal's modes cannot be read"};
     screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) throw CannotStart("curses cannot drive this terminal");
+    if (screen_ == nullptr) throw CannotStart{"curses cannot drive this terminal"};
     for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) addFarewell(capability);
     repairOnCrash(repairTerminal);
     static const bool hooked = std::atexit(giveBackAtExit) == 0;
@@ -121,7 +159,11 @@ Terminal::Terminal() : shown_(std::size_t(neededCols * neededLines)) {
     // key's sequence.
     set_escdelay(25);
     curs_set(0);
-    palette_ = choosePalette();
+    writer_ = ScreenWriter(terminalCodes(), choosePalette());
+    struct sigaction onResume = {};
+    onResume.sa_handler = noteResume;
+    sigemptyset(&onResume.sa_mask);
+    sigaction(SIGCONT, &onResume, &shellOnResume_);
     takeNewSize();
 }
 
@@ -132,6 +174,8 @@ Terminal::~Terminal() {
 void Terminal::giveBack() {
     if (screen_ == nullptr) return;
     holding_ = nullptr;
+    sigaction(SIGCONT, &shellOnResume_, nullptr);
+    if (!tooSmall_) send(writer_.farewell());
     endwin();
     tcflush(STDIN_FILENO, TCIFLUSH);
     delscreen(screen_);
@@ -139,67 +183,43 @@ void Terminal::giveBack() {
     repairOnCrash(nullptr);
 }
 
+// Curses draws only the message for a terminal too small; the game's screen is
+// the writer's, which draws it whole again at the new size.
 void Terminal::takeNewSize() {
     tooSmall_ = COLS < neededCols || LINES < neededLines;
-    redrawAll_ = true;
     erase();
     if (tooSmall_) {
         mvaddstr(0, 0, ("garvolk: " + tooSmallMessage(COLS, LINES)).c_str());
-        refresh();
-    } else {
         clearok(curscr, TRUE);
+    }
+    refresh();
+    writer_.setSize(LINES, COLS);
+}
+
+void Terminal::send(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data() + sent, bytes.size() - sent);
+        if (n < 0 && errno == EINTR) continue;
+        // A terminal that takes nothing more has hung up: its signal ends the
+        // game, and until then there is no one to show anything to.
+        if (n <= 0) return;
+        sent += std::size_t(n);
     }
 }
 
-void Terminal::drawCell(int row, int col, const Cell& cell) {
-    Look look = lookOf(cell, palette_);
-    attr_t attributes = A_NORMAL;
-    if (look.bold) attributes |= A_BOLD;
-    if (look.blink) attributes |= A_BLINK;
-    if (look.reverse) attributes |= A_REVERSE;
-    wchar_t picture[2] = {wchar_t(cp437ToUnicode(cell.glyph)), 0};
-    cchar_t shown;
-    setcchar(&shown, picture, attributes, short(look.pair), nullptr);
-    // Adding to the terminal's last cell would push the cursor past the end;
-    // inserting there leaves it in place.
-    if (row == LINES - 1 && col == COLS - 1)
-        mvwins_wch(stdscr, row, col, &shown);
-    else
-        mvwadd_wch(stdscr, row, col, &shown);
-}
-
-void Terminal::showCursor(const Devices::Caret& cursor) {
-    if (cursor.visible != shownCursor_.visible || redrawAll_) curs_set(cursor.visible ? 1 : 0);
-    if (cursor.visible) move(cursor.row - 1, cursor.col - 1);
-    shownCursor_ = cursor;
-}
-
-void Terminal::present(const TextScreen& text, const Devices::Caret& cursor) {
+void Terminal::present(const TextScreen& text, const Caret& cursor) {
+    if (resumed) {
+        resumed = 0;
+        resized_ = true;
+    }
     if (resized_) {
         resized_ = false;
         takeNewSize();
     }
     if (tooSmall_) return;
-    bool cellsChanged = redrawAll_ || text.version() != shownVersion_;
-    bool cursorMoved =
-        cursor.visible != shownCursor_.visible ||
-        (cursor.visible && (cursor.row != shownCursor_.row || cursor.col != shownCursor_.col));
-    if (!cellsChanged && !cursorMoved) return;
-    if (cellsChanged) {
-        for (int row = 1; row <= neededLines; ++row) {
-            for (int col = 1; col <= neededCols; ++col) {
-                const Cell& cell = text.cell(row, col);
-                Cell& shown = shown_[std::size_t((row - 1) * neededCols + (col - 1))];
-                if (!redrawAll_ && shown == cell) continue;
-                drawCell(row - 1, col - 1, cell);
-                shown = cell;
-            }
-        }
-        shownVersion_ = text.version();
-    }
-    showCursor(cursor);
-    redrawAll_ = false;
-    refresh();
+    std::string bytes = writer_.update(text, cursor);
+    if (!bytes.empty()) send(bytes);
 }
 
 std::string Terminal::readKey() {
@@ -214,6 +234,10 @@ std::string Terminal::readKey() {
         return keyFromKeyCode(int(key));
     }
     return keyFromCharacter(char32_t(key));
+}
+
+int Terminal::inputFd() const {
+    return STDIN_FILENO;
 }
 
 void Terminal::wait(int ms) {

@@ -1,20 +1,14 @@
 #pragma once
 
-#include <cstdint>
-#include <stdexcept>
+#include <csignal>
 #include <string>
-#include <vector>
 
 #include "device/backend/terminal/palette.h"
-#include "device/devices.h"
+#include "device/backend/terminal/screen_writer.h"
+#include "device/displays.h"
 #include "device/text_screen.h"
 
 struct screen;
-
-// The program cannot begin: no place to play on, or too small a one.
-struct CannotStart : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // The terminal as the text display of the PC: it shows the text screen model
 // in code page 437 pictures and colours and reads the player's keys. While it
@@ -35,10 +29,13 @@ class Terminal {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // Shows what changed since the last call; curses sends only the difference.
-    void present(const TextScreen& text, const Devices::Caret& cursor);
+    // Shows what changed since the last call, looking only at the rows that
+    // changed; the writer sends only the difference.
+    void present(const TextScreen& text, const Caret& cursor);
     // One key in the keyboard's codes, or "" when none is waiting.
     std::string readKey();
+    // Where the player's keys arrive, for a wait on them and the window together.
+    int inputFd() const;
     // Sleeps until a key is typed or ms milliseconds pass.
     void wait(int ms);
 
@@ -52,15 +49,11 @@ class Terminal {
     static void giveBackAtExit();
     static Terminal* holding_;
     void takeNewSize();
-    void drawCell(int row, int col, const Cell& cell);
-    void showCursor(const Devices::Caret& cursor);
+    void send(const std::string& bytes);
 
     screen* screen_ = nullptr;
-    Palette palette_ = Palette::mono;
-    std::vector<Cell> shown_;
-    std::uint64_t shownVersion_ = 0;
-    Devices::Caret shownCursor_;
-    bool redrawAll_ = true;
+    struct sigaction shellOnResume_ = {};
+    ScreenWriter writer_;
     bool resized_ = false;
     bool tooSmall_ = false;
 };

@@ -3,15 +3,18 @@
 #if GARVOLK_HAVE_SDL
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "device/backend/window/lost_display.h"
-#include "device/cp437.h"
-#include "device/devices.h"
-#include "device/keys.h"
+#include "device/backend/window/opengl_probe.h"
+#include "device/backend/window/sdl_keys.h"
+#include "device/backend/window/x11_connection.h"
 #include "device/palette.h"
 #include "device/picture.h"
 
@@ -27,12 +30,9 @@ constexpr int textTop = (screenHeight - 25 * 16) / 2;
 constexpr Uint32 blinkMs = 470;
 constexpr Uint32 cursorBlinkMs = 235;
 
-// A key the PC keyboard has no code for, still delivered as an extended key.
-constexpr int scanOther = 0xFF;
-
-std::string extended(int scan) {
-    return std::string{'\0', char(scan)};
-}
+// Where the window cannot hand its events to the game's own wait (not on X),
+// SDL waits for them, and looks at the terminal between waits this far apart.
+constexpr int terminalLookMs = 50;
 
 // SDL's offscreen and dummy drivers start when there is no display at all; they
 // count as a display only when asked for by name.
@@ -58,150 +58,17 @@ bool realDisplay() {
     return !headless || namedByUser(driver);
 }
 
-// The window's renderer: SDL's software renderer, writing straight into the
-// window's own framebuffer. One 640x480 picture scaled by whole multiples is
-// light work for the game's thread, and an OpenGL context would start a pool of
-// threads and, where OpenGL is itself done in software (llvmpipe or softpipe,
-// as under Xvfb or in a plain virtual machine), compile its shaders at the
-// first picture, which costs seconds on a busy machine.
-SDL_Renderer* createRenderer(SDL_Window* window) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-}
-
-// The code page 437 byte of a typed character, or -1 when it has none.
-int cp437Byte(char32_t c) {
-    if (c >= 32 && c < 127) return int(c);
-    for (int code = 128; code < 256; ++code)
-        if (cp437ToUnicode(std::uint8_t(code)) == c) return code;
-    return -1;
-}
-
-// The code points of a UTF-8 string; a broken sequence is skipped.
-std::u32string decodeUtf8(const char* text) {
-    std::u32string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        int extra = *p < 0x80             ? 0
-                    : (*p & 0xE0) == 0xC0 ? 1
-                    : (*p & 0xF0) == 0xE0 ? 2
-                    : (*p & 0xF8) == 0xF0 ? 3
-                                          : -1;
-        if (extra < 0) {
-            ++p;
-            continue;
-        }
-        char32_t c = extra == 0 ? *p : char32_t(*p & (0x3F >> extra));
-        ++p;
-        bool ok = true;
-        for (int i = 0; i < extra; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = c << 6 | char32_t(*p & 0x3F);
-        }
-        if (ok) out += c;
-    }
-    return out;
-}
-
-// The keypad without Num Lock: the moving keys printed on it.
-int keypadScan(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_KP_8:
-            return scanUp;
-        case SDLK_KP_2:
-            return scanDown;
-        case SDLK_KP_4:
-            return scanLeft;
-        case SDLK_KP_6:
-            return scanRight;
-        case SDLK_KP_7:
-            return scanHome;
-        case SDLK_KP_1:
-            return scanEnd;
-        case SDLK_KP_9:
-            return scanPageUp;
-        case SDLK_KP_3:
-            return scanPageDown;
-        case SDLK_KP_0:
-            return scanInsert;
-        case SDLK_KP_PERIOD:
-            return scanDelete;
-        case SDLK_KP_5:
-            return 76;
-        default:
-            return 0;
-    }
-}
-
-// A key that makes no character: its keyboard code, or "" when it gives none
-// (shifts, locks) or its character arrives as text.
-std::string keyCode(const SDL_Keysym& k) {
-    switch (k.sym) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return std::string(1, char(keyEnter));
-        case SDLK_ESCAPE:
-            return std::string(1, char(keyEscape));
-        case SDLK_BACKSPACE:
-            return std::string(1, char(keyBackspace));
-        case SDLK_TAB:
-            return k.mod & KMOD_SHIFT ? extended(15) : std::string(1, char(keyTab));
-        case SDLK_UP:
-            return extended(scanUp);
-        case SDLK_DOWN:
-            return extended(scanDown);
-        case SDLK_LEFT:
-            return extended(scanLeft);
-        case SDLK_RIGHT:
-            return extended(scanRight);
-        case SDLK_HOME:
-            return extended(scanHome);
-        case SDLK_END:
-            return extended(scanEnd);
-        case SDLK_PAGEUP:
-            return extended(scanPageUp);
-        case SDLK_PAGEDOWN:
-            return extended(scanPageDown);
-        case SDLK_INSERT:
-            return extended(scanInsert);
-        case SDLK_DELETE:
-            return extended(scanDelete);
-        case SDLK_F11:
-            return extended(133);
-        case SDLK_F12:
-            return extended(134);
-        case SDLK_LSHIFT:
-        case SDLK_RSHIFT:
-        case SDLK_LCTRL:
-        case SDLK_RCTRL:
-        case SDLK_LALT:
-        case SDLK_RALT:
-        case SDLK_LGUI:
-        case SDLK_RGUI:
-        case SDLK_MODE:
-        case SDLK_CAPSLOCK:
-        case SDLK_NUMLOCKCLEAR:
-        case SDLK_SCROLLLOCK:
-            return "";
-        default:
-            break;
-    }
-    if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) return extended(scanF1 + int(k.sym - SDLK_F1));
-    if (int scan = keypadScan(k.sym)) return k.mod & KMOD_NUM ? "" : extended(scan);
-    // Control and a letter is its control code, as on a PC.
-    if ((k.mod & KMOD_CTRL) && !(k.mod & KMOD_ALT) && k.sym >= SDLK_a && k.sym <= SDLK_z)
-        return std::string(1, char(k.sym - SDLK_a + 1));
-    // Printable keys and the keypad's characters arrive as text.
-    if (k.sym >= SDLK_SPACE && k.sym < SDLK_DELETE) return "";
-    if (k.sym >= SDLK_KP_DIVIDE && k.sym <= SDLK_KP_PERIOD) return "";
-    return extended(scanOther);
+// Milliseconds from now to the next change of a blink of the given period.
+int msToNextPhase(Uint32 now, Uint32 period) {
+    return int(period - now % period);
 }
 
 class SdlWindow : public WindowPort {
   public:
+    SdlWindow() = default;
+    // The window owns its SDL handles: one of them, never two.
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
     ~SdlWindow() override { destroy(); }
 
     bool open() override {
@@ -217,34 +84,56 @@ class SdlWindow : public WindowPort {
 
     bool isOpen() const override { return window_ != nullptr; }
 
-    void present(const Devices& devices) override {
+    void present(const PlanarScreen& screen, const Caret& caret, int caretColour) override {
         if (!window_) return;
         Uint32 now = SDL_GetTicks();
+        caretShown_ = caret.visible;
+        blinkShown_ = false;
+        bool cursorOn = caret.visible && now / cursorBlinkMs % 2 == 0;
+        Shown shown{true, screen.version(), cursorOn, caret.row, caret.col, caretColour, false};
+        if (!due(shown, now)) return;
+        draw([&screen] { return planarPicture(screen); }, 0, shown, whole_);
+    }
+
+    void present(const TextScreen& text, const Caret& caret) override {
+        if (!window_) return;
+        Uint32 now = SDL_GetTicks();
+        caretShown_ = caret.visible;
+        blinkShown_ = hasBlink(text);
         bool blinkOn = now / blinkMs % 2 == 0;
-        bool cursorOn = now / cursorBlinkMs % 2 == 0;
-        const TextScreen& text = devices.graphics ? devices.grid : devices.text;
-        Shown shown{devices.graphics,
-                    devices.graphics ? devices.planar.version() : devices.text.version(),
-                    devices.caret.visible && cursorOn,
-                    devices.caret.row,
-                    devices.caret.col,
-                    !devices.graphics && blinkOn && hasBlink(text)};
-        if (!exposed_ && shown == shown_) return;
-        if (now - lastPresent_ < refreshMs_ && !exposed_) return;
-        shown_ = shown;
-        exposed_ = false;
-        lastPresent_ = now;
-        draw(devices, blinkOn, shown.cursor);
+        bool cursorOn = caret.visible && now / cursorBlinkMs % 2 == 0;
+        bool onScreen = caret.row >= 1 && caret.row <= text.rows() && caret.col >= 1 &&
+                        caret.col <= TextScreen::columns;
+        int caretColour = onScreen ? text.cell(caret.row, caret.col).fg : 0;
+        Shown shown{false,       text.version(),        cursorOn, caret.row, caret.col,
+                    caretColour, blinkShown_ && blinkOn};
+        if (!due(shown, now)) return;
+        draw([&text, blinkOn] { return textPicture(text, blinkOn); }, textTop, shown, whole_);
     }
 
-    void pump(int ms, std::deque<std::string>& keys) override {
+    int msToNextChange() const override {
+        if (!window_) return -1;
+        Uint32 now = SDL_GetTicks();
+        int ms = -1;
+        auto sooner = [&ms](int candidate) { ms = ms < 0 ? candidate : std::min(ms, candidate); };
+        if (heldBack_) sooner(int(std::max<Sint64>(0, Sint64(lastPresent_ + refreshMs_) - now)));
+        if (caretShown_) sooner(msToNextPhase(now, cursorBlinkMs));
+        if (blinkShown_) sooner(msToNextPhase(now, blinkMs));
+        return ms;
+    }
+
+    WindowEvent pump(int ms, int alsoFd, std::deque<std::string>& keys) override {
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, ms)) return;
-        do handle(e, keys);
+        if (!SDL_PollEvent(&e)) {
+            if (ms <= 0 || !waitForEvent(ms, alsoFd) || !SDL_PollEvent(&e))
+                return WindowEvent::none;
+        }
+        WindowEvent found = WindowEvent::none;
+        do
+            if (handle(e, keys) == WindowEvent::closed) found = WindowEvent::closed;
         while (SDL_PollEvent(&e));
+        return found;
     }
-
-    bool closeRequested() const override { return closeRequested_; }
 
   private:
     // What the window shows, so an unchanged picture is not drawn again.
@@ -253,9 +142,43 @@ class SdlWindow : public WindowPort {
         std::uint64_t version = ~std::uint64_t(0);
         bool cursor = false;
         int row = 0, col = 0;
+        int cursorColour = 0;
         bool blinkOn = false;
         bool operator==(const Shown&) const = default;
     };
+
+    // A changed picture is drawn at most once per display refresh; one the
+    // window lost (uncovered, resized) at once.
+    bool due(const Shown& shown, Uint32 now) {
+        heldBack_ = false;
+        if (!exposed_ && shown == shown_) return false;
+        if (now - lastPresent_ < refreshMs_ && !exposed_) {
+            heldBack_ = true;
+            return false;
+        }
+        shown_ = shown;
+        whole_ = exposed_;
+        exposed_ = false;
+        lastPresent_ = now;
+        return true;
+    }
+
+    // Sleeps until the window has an event, alsoFd has input, or ms pass;
+    // false when nothing came. SDL has already taken in what the X server sent
+    // (a poll for events that found none does), so the connection is quiet.
+    bool waitForEvent(int ms, int alsoFd) {
+        if (xFd_ >= 0) {
+            pollfd fds[2] = {{xFd_, POLLIN, 0}, {alsoFd, POLLIN, 0}};
+            return poll(fds, alsoFd >= 0 ? 2 : 1, ms) > 0;
+        }
+        if (alsoFd < 0) return SDL_WaitEventTimeout(nullptr, ms) == 1;
+        for (int left = ms; left > 0; left -= terminalLookMs) {
+            if (SDL_WaitEventTimeout(nullptr, std::min(left, terminalLookMs)) == 1) return true;
+            pollfd input = {alsoFd, POLLIN, 0};
+            if (poll(&input, 1, 0) > 0) return true;
+        }
+        return false;
+    }
 
     void destroy() {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -266,6 +189,7 @@ class SdlWindow : public WindowPort {
         renderer_ = nullptr;
         window_ = nullptr;
         videoStarted_ = false;
+        xFd_ = -1;
     }
 
     bool create() {
@@ -276,6 +200,13 @@ class SdlWindow : public WindowPort {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
         if (!realDisplay()) return false;
+        // The child that asks about OpenGL starts a video of its own: ours
+        // stops while it asks, and it asks only where there is a display.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoStarted_ = false;
+        bool software = onlySoftwareOpenGl();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        videoStarted_ = true;
         endWhenDisplayLost();
         int scale = 1;
         SDL_Rect usable;
@@ -289,70 +220,118 @@ class SdlWindow : public WindowPort {
                                    screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return false;
         SDL_SetWindowMinimumSize(window_, screenWidth / 2, screenHeight / 2);
-        renderer_ = createRenderer(window_);
+        // SDL's software renderer draws into the window's own surface; without
+        // this hint SDL would load OpenGL again to decide how to make it.
+        if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        software_ = software;
+        renderer_ = SDL_CreateRenderer(window_, -1, software ? SDL_RENDERER_SOFTWARE : 0);
         if (!renderer_) return false;
         SDL_RenderSetLogicalSize(renderer_, screenWidth, screenHeight);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, screenWidth, screenHeight);
         if (!texture_) return false;
         SDL_StartTextInput();
+        xFd_ = x11ConnectionFd(window_);
+        // Only a window that opens holds pictures: a game in the terminal
+        // never needs them.
+        for (auto* picture : {&base_, &frame_, &next_})
+            picture->assign(std::size_t(screenWidth * screenHeight), 0);
         exposed_ = true;
         return true;
     }
 
-    static bool hasBlink(const TextScreen& text) {
-        for (int row = 1; row <= text.rows(); ++row)
+    // Whether any cell blinks; looked for again only when the text changed.
+    bool hasBlink(const TextScreen& text) {
+        if (text.version() == blinkVersion_ && &text == blinkText_) return blinkFound_;
+        blinkText_ = &text;
+        blinkVersion_ = text.version();
+        blinkFound_ = false;
+        for (int row = 1; row <= text.rows() && !blinkFound_; ++row)
             for (int col = 1; col <= TextScreen::columns; ++col)
-                if (text.cell(row, col).blink) return true;
-        return false;
+                if (text.cell(row, col).blink) blinkFound_ = true;
+        return blinkFound_;
     }
 
-    void draw(const Devices& devices, bool blinkOn, bool cursorOn) {
-        const TextScreen& text = devices.graphics ? devices.grid : devices.text;
-        Picture picture =
-            devices.graphics ? planarPicture(devices.planar) : textPicture(text, blinkOn);
-        int top = devices.graphics ? 0 : textTop;
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-        for (int y = 0; y < screenHeight; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-            for (int x = 0; x < screenWidth; ++x) {
+    // The picture, top rows down, and the line editor's cursor over it. Only
+    // the rectangle that changed is scaled onto the window where the window
+    // keeps what was drawn on it (the software renderer, scaling by whole
+    // multiples); otherwise the whole picture is.
+    void draw(const std::function<Picture()>& picture, int top, const Shown& shown, bool whole) {
+        // A blink of the caret alone leaves the picture beneath as it was.
+        Shown beneath = shown;
+        beneath.cursor = false;
+        if (whole || !(beneath == beneathShown_)) {
+            Picture p = picture();
+            for (int y = 0; y < screenHeight; ++y) {
+                Uint32* row = &base_[std::size_t(y * screenWidth)];
                 int py = y - top;
-                int colour = py >= 0 && py < picture.height ? picture.at(x, py) : 0;
-                const Rgb& c = palette[std::size_t(colour)];
-                row[x] = 0xFF000000u | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
+                for (int x = 0; x < screenWidth; ++x)
+                    row[x] = argb(py >= 0 && py < p.height ? p.at(x, py) : 0);
             }
+            beneathShown_ = beneath;
+            textRows_ = p.height / 16;
         }
+        std::copy(base_.begin(), base_.end(), next_.begin());
         // The line editor's cursor: an underline in the colour of its cell.
-        const auto& caret = devices.caret;
-        if (cursorOn && caret.row >= 1 && caret.row <= text.rows() && caret.col >= 1 &&
-            caret.col <= TextScreen::columns) {
-            const Rgb& c = palette[text.cell(caret.row, caret.col).fg];
+        if (shown.cursor && shown.row >= 1 && shown.row <= textRows_ && shown.col >= 1 &&
+            shown.col <= TextScreen::columns) {
             for (int line = 14; line < 16; ++line) {
-                int y = top + (caret.row - 1) * 16 + line;
-                auto* row =
-                    reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-                for (int x = (caret.col - 1) * 8; x < caret.col * 8; ++x)
-                    row[x] = 0xFF000000u | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
+                Uint32* row =
+                    &next_[std::size_t((top + (shown.row - 1) * 16 + line) * screenWidth)];
+                for (int x = (shown.col - 1) * 8; x < shown.col * 8; ++x)
+                    row[x] = argb(shown.cursorColour);
             }
         }
-        SDL_UnlockTexture(texture_);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
-        SDL_RenderSetIntegerScale(renderer_,
-                                  w >= screenWidth && h >= screenHeight ? SDL_TRUE : SDL_FALSE);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        bool wholeMultiples = w >= screenWidth && h >= screenHeight;
+        bool partial = software_ && wholeMultiples && !whole;
+        SDL_Rect changed = partial ? changedRect() : SDL_Rect{0, 0, screenWidth, screenHeight};
+        frame_.swap(next_);
+        if (changed.w == 0) return;
+        const Uint32* from = &frame_[std::size_t(changed.y * screenWidth + changed.x)];
+        SDL_UpdateTexture(texture_, &changed, from, screenWidth * int(sizeof(Uint32)));
+        SDL_RenderSetIntegerScale(renderer_, wholeMultiples ? SDL_TRUE : SDL_FALSE);
+        if (partial) {
+            SDL_RenderCopy(renderer_, texture_, &changed, &changed);
+        } else {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        }
         SDL_RenderPresent(renderer_);
     }
 
-    void handle(const SDL_Event& e, std::deque<std::string>& keys) {
+    static Uint32 argb(int colour) {
+        const Rgb& c = palette[std::size_t(colour)];
+        return 0xFF000000u | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
+    }
+
+    // The smallest rectangle holding every pixel of the new picture that
+    // differs from the one shown; empty when none does.
+    SDL_Rect changedRect() const {
+        int left = screenWidth, right = -1, topRow = -1, bottomRow = -1;
+        for (int y = 0; y < screenHeight; ++y) {
+            const Uint32* now = &next_[std::size_t(y * screenWidth)];
+            const Uint32* was = &frame_[std::size_t(y * screenWidth)];
+            if (std::equal(now, now + screenWidth, was)) continue;
+            if (topRow < 0) topRow = y;
+            bottomRow = y;
+            int x = 0;
+            while (now[x] == was[x]) ++x;
+            left = std::min(left, x);
+            x = screenWidth - 1;
+            while (now[x] == was[x]) --x;
+            right = std::max(right, x);
+        }
+        if (topRow < 0) return SDL_Rect{0, 0, 0, 0};
+        return SDL_Rect{left, topRow, right - left + 1, bottomRow - topRow + 1};
+    }
+
+    WindowEvent handle(const SDL_Event& e, std::deque<std::string>& keys) {
         switch (e.type) {
             case SDL_QUIT:
-                closeRequested_ = true;
-                break;
+                return WindowEvent::closed;
             case SDL_WINDOWEVENT:
                 exposed_ = true;
                 break;
@@ -363,17 +342,17 @@ class SdlWindow : public WindowPort {
                     if (!e.key.repeat) toggleFullscreen();
                     break;
                 }
-                std::string code = keyCode(k);
+                std::string code = keyFromKeysym(k);
                 if (!code.empty()) keys.push_back(code);
                 break;
             }
             case SDL_TEXTINPUT:
-                for (char32_t c : decodeUtf8(e.text.text))
-                    if (int byte = cp437Byte(c); byte >= 0) keys.emplace_back(1, char(byte));
+                for (std::string& key : keysFromText(e.text.text)) keys.push_back(std::move(key));
                 break;
             default:
                 break;
         }
+        return WindowEvent::none;
     }
 
     void toggleFullscreen() {
@@ -385,10 +364,25 @@ class SdlWindow : public WindowPort {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    int xFd_ = -1;
     bool videoStarted_ = false;
     bool failed_ = false;
-    bool closeRequested_ = false;
     bool exposed_ = false;
+    bool heldBack_ = false;
+    bool software_ = false;
+    bool whole_ = true;
+    // The picture without the caret, what the window shows, and the picture
+    // about to replace it.
+    Shown beneathShown_;
+    int textRows_ = 0;
+    std::vector<Uint32> base_;
+    std::vector<Uint32> frame_;
+    std::vector<Uint32> next_;
+    bool caretShown_ = false;
+    bool blinkShown_ = false;
+    const TextScreen* blinkText_ = nullptr;
+    std::uint64_t blinkVersion_ = 0;
+    bool blinkFound_ = false;
     Uint32 refreshMs_ = 16;
     Uint32 lastPresent_ = 0;
     Shown shown_;

@@ -7,6 +7,7 @@
 #include "device/animation_pacer.h"
 #include "device/backend/terminal/terminal.h"
 #include "device/backend/window_port.h"
+#include "device/displays.h"
 #include "device/machine.h"
 
 // The PC the player plays on: the terminal (when standard input and output
@@ -17,8 +18,9 @@ class RealMachine : public Machine {
     // Throws CannotStart when there is nothing to play on.
     RealMachine();
 
+    void attach(const Displays& displays) override { displays_ = &displays; }
     std::string pollKey() override;
-    void idle() override;
+    void idle(double until) override;
     double clock() override;
     bool openWindow() override;
     void sound(int hz, double seconds) override;
@@ -28,11 +30,23 @@ class RealMachine : public Machine {
 
   private:
     void endOnSignal() const;
-    void endWhenWindowClosed();
+    bool windowOpen() const { return window_ && window_->isOpen(); }
+    // Takes the window's events, waiting up to ms for one or for input on
+    // alsoFd; closing the window is the player's Q.
+    void pumpWindow(int ms, int alsoFd);
+    void presentWindow();
+    // Shows what changed, in the terminal and in the window.
+    void present();
+    // Takes in the keys the terminal has; true when any came.
+    bool takeTerminalKeys();
+    void openAudio();
 
+    const Displays* displays_ = nullptr;
     std::unique_ptr<Terminal> terminal_;
     std::unique_ptr<WindowPort> window_;
     std::unique_ptr<AudioPort> audio_;
+    bool audioOpened_ = false;
+    std::deque<std::string> terminalKeys_;
     std::deque<std::string> windowKeys_;
     AnimationPacer pacer_;
 };

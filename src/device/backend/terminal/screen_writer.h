@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/backend/terminal/palette.h"
+#include "device/displays.h"
+#include "device/text_screen.h"
+
+// The terminal's control sequences, as its terminfo entry gives them; "" for
+// one it lacks.
+struct TerminalCodes {
+    std::string clear;   // blanks the screen in the default colours, cursor home
+    std::string normal;  // every attribute and colour back to the default
+    std::string bold, blink, reverse;
+    std::string left;  // one column back
+    std::string showCursor, hideCursor;
+    std::function<std::string(int row, int col)> moveTo;  // from 0, 0
+    std::function<std::string(int colour)> foreground, background;
+    // Writing the last column of the last line scrolls the screen.
+    bool lastCellScrolls = false;
+    // Clearing fills the screen in the colours set, not in the terminal's own.
+    bool clearsInColour = false;
+};
+
+// Works out the bytes that bring the terminal from what it shows to what the
+// text screen model holds, sending only what changed: it keeps the cells it
+// has shown, where the terminal's cursor stands and the colours it is left
+// in, so that a clock that ticks on costs a cursor move and its changed
+// digits. Colours are always set: 7 on 0 is grey on black whatever colours the
+// player's terminal has of its own.
+class ScreenWriter {
+  public:
+    ScreenWriter(TerminalCodes codes, Palette palette);
+
+    // The terminal has lines x cols cells; it must be 80x25 or more.
+    void setSize(int lines, int cols);
+    // What the terminal shows is unknown (a new size, another program wrote
+    // to it): the next update clears it and draws every cell.
+    void forget();
+    // The bytes to write; the writer counts them as shown.
+    std::string update(const TextScreen& text, const Caret& caret);
+    // The bytes that leave the terminal in its default colours, the cursor
+    // shown on the bottom line, for whatever runs after the game.
+    std::string farewell();
+
+  private:
+    struct Pen {
+        bool known = false;
+        int fg = -1, bg = -1;  // -1 for the terminal's default colour
+        bool bold = false, blink = false, reverse = false;
+        bool operator==(const Pen&) const = default;
+    };
+
+    Pen penOf(const Cell& cell) const;
+    void moveTo(std::string& out, int row, int col);
+    void setPen(std::string& out, const Pen& pen);
+    void drawCell(std::string& out, int row, int col, const Cell& cell);
+    void showCursor(std::string& out, const Caret& caret);
+
+    TerminalCodes codes_;
+    Palette palette_;
+    int lines_ = 25;
+    int cols_ = 80;
+    std::vector<Cell> shown_;
+    std::uint64_t shownVersion_ = 0;
+    bool all_ = true;  // draw every cell next time
+    Pen pen_;
+    bool cursorKnown_ = false;
+    int cursorRow_ = 0, cursorCol_ = 0;  // from 0
+    bool cursorVisible_ = false;
+    bool cursorStateKnown_ = false;
+};

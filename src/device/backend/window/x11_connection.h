@@ -1,0 +1,12 @@
+#pragma once
+
+#if GARVOLK_HAVE_SDL
+
+#include <SDL.h>
+
+// The descriptor of the window's connection to its X server, so the game can
+// sleep on the window's events and the terminal's input together; -1 when the
+// window is not on X (another video driver), where SDL alone can wait.
+int x11ConnectionFd(SDL_Window* window);
+
+#endif
