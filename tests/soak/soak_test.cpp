@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -495,6 +496,9 @@ TEST(Soak, AScreenPlaysAcrossMidnight) {
     EXPECT_EQ(state.timePenalty, 5 * std::int64_t(std::floor(elapsed / 10)));
     EXPECT_TRUE(std::is_sorted(player.penalties.begin(), player.penalties.end()));
     EXPECT_EQ(state.totalScore, state.screenScore);
+    std::printf("midnight: %llu keys over %.1f s of play, time penalty %lld\n",
+                static_cast<unsigned long long>(player.keysChecked), elapsed,
+                static_cast<long long>(state.timePenalty));
 }
 
 }  // namespace
