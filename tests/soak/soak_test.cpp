@@ -349,6 +349,7 @@ class RandomPlayer : public ScriptedMachine {
         // last screen's 62 items in about 2,000 keys).
         if (++keysThisGame_ > 20000) return quitKey();
         double roll = uniform();
+        // A careful player always rolls a step on its way.
         if (careful) roll = 0.5;
         if (roll < 0.0002) return quitKey();
         if (roll < 0.65) {
