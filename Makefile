@@ -2,6 +2,8 @@
 BUILD    ?= build
 ASAN     ?= build-asan
 PACKAGE  ?= build-deb
+FUZZ     ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS     ?= $(shell nproc)
 PREFIX   ?= /usr/local
 DESTDIR  ?=
@@ -9,7 +11,7 @@ CMAKE_FLAGS ?=
 # Our own builds treat warnings as errors; a plain CMake build does not.
 WERROR   := -DGARVOLK_WERROR=ON
 
-.PHONY: all bootstrap configure build play test test-asan install package bench format clean
+.PHONY: all bootstrap configure build play test test-asan install package fuzz fuzz-ci bench format clean
 
 all: build
 
@@ -57,8 +59,19 @@ package: bootstrap
 	cd $(PACKAGE) && cpack -G DEB
 	tests/install/package.sh $(PACKAGE)
 
+# Every fuzz target for FUZZ_SECONDS each, built with clang's libFuzzer and the
+# sanitizers in a folder of its own; CI gives each ten seconds.
+fuzz: bootstrap
+	cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DGARVOLK_FUZZ=ON $(CMAKE_FLAGS)
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_targets
+	tests/fuzz/run $(FUZZ) $(FUZZ_SECONDS)
+
+fuzz-ci:
+	$(MAKE) fuzz FUZZ_SECONDS=10
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(PACKAGE)
+	rm -rf $(BUILD) $(ASAN) $(PACKAGE) $(FUZZ)

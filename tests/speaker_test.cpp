@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -83,6 +84,20 @@ TEST(Speaker, ASoundOverMidnightEndsByTheNewDaysClock) {
     s.tone(440, 1);
     ASSERT_EQ(s.log().size(), 2u);
     EXPECT_NEAR(s.log()[1].start, 0.5, 1e-9);
+}
+
+// A tune whose silence ends on the stroke of midnight: the note after it
+// starts at 0 of the new day, never a rounding error before it.
+TEST(Speaker, ANoteAfterMidnightStartsWithinTheNewDay) {
+    ScriptedMachine m(86398);
+    Speaker s(m);
+    s.play("T180 o2 G P8 L8 bbbbbbbFFF L2 D");
+    for (const ToneRecord& t : s.log()) {
+        EXPECT_GE(t.start, 0.0);
+        EXPECT_LT(t.start, 86400.0);
+    }
+    EXPECT_TRUE(std::any_of(s.log().begin(), s.log().end(),
+                            [](const ToneRecord& t) { return t.start == 0.0; }));
 }
 
 TEST(Speaker, PlayLogsNotesWithTheirSilentEighthsAndReturnsAtTheEnd) {

@@ -1,5 +1,7 @@
 #include "device/speaker.h"
 
+#include <algorithm>
+
 #include "device/error.h"
 #include "device/machine.h"
 
@@ -25,7 +27,9 @@ double Speaker::nextStart() {
         if (now >= busyUntil_) {
             // A sound that had to wait follows the one before without a gap, so
             // a run of short tones lasts exactly as long as its tones.
-            return waited || now < busyUntil_ + hundredth ? busyUntil_ : now;
+            // One that ends on the stroke of midnight is followed at 0, not at
+            // the rounding error of taking a day off its end.
+            return waited || now < busyUntil_ + hundredth ? std::max(busyUntil_, 0.0) : now;
         }
         waited = true;
         machine_.idle(busyUntil_);

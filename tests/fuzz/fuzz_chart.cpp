@@ -1,0 +1,63 @@
+// A chart file of any bytes as highscr.dat, read as the first game of a run
+// reads it (under the start-up fallback nothing may escape) and as a later game
+// does (under the game's handler). A chart that loads is saved and read back:
+// it must come back as it was, a double quote in a name kept as an apostrophe,
+// since the record has no room for a quote.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "device/devices.h"
+#include "fuzz_support.h"
+#include "game/failure.h"
+#include "game/state.h"
+#include "scores/high_scores.h"
+
+namespace {
+
+bool sameChart(const HighScoreTable& saved, const HighScoreTable& read) {
+    for (std::size_t rank = 0; rank < saved.size(); ++rank) {
+        std::string name = saved[rank].name;
+        std::replace(name.begin(), name.end(), '"', '\'');
+        if (read[rank].name != name || read[rank].score != saved[rank].score) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    enterScratchFolder();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    writeFile("highscr.dat", data, size);
+    ScriptedMachine machine;
+    installDevices(machine);
+
+    // The first game: every failed read is skipped and the game goes on.
+    resetState();
+    putInForce(FailureRule::fallbackHandler);
+    try {
+        loadHighScores();
+    } catch (...) {
+        broken("the first game's chart read let something escape the fallback");
+    }
+
+    // A later game: a bad chart ends the program through the game's handler.
+    resetState();
+    putInForce(FailureRule::gameErrorHandler);
+    try {
+        loadHighScores();
+    } catch (const ProgramEnd&) {
+        return 0;
+    }
+    const HighScoreTable loaded = state.highScores;
+    saveHighScores();
+    resetState();
+    loadHighScores();
+    expect(sameChart(loaded, state.highScores), "a saved chart reads back otherwise");
+    return 0;
+}
