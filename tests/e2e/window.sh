@@ -23,8 +23,10 @@ done
 
 xvfb=
 frozen=
+watcher=
 on_exit() {
     # A game stopped for a shot would not take its signal to end.
+    if [[ -n $watcher ]]; then kill "$watcher" 2>/dev/null || true; fi
     if [[ -n $frozen ]]; then kill -CONT "$frozen" 2>/dev/null || true; fi
     if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; fi
     return 0
@@ -115,8 +117,9 @@ find_window() {
 $(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info") \
 $(sed -n 's/.*Width: *//p' <<<"$info") $(sed -n 's/.*Height: *//p' <<<"$info")"
 }
+# The window can take more than 20 s to open on a busy machine.
 wait_window() {
-    for _ in $(seq 400); do
+    for _ in $(seq 1200); do
         find_window && return 0
         sleep 0.05
     done
@@ -203,14 +206,6 @@ digest_of() {
     look digest "$name" $(for c in "$@"; do cell "${c%,*}" "${c#*,}"; done)
 }
 
-# --- The first screen of the game as it comes.
-dir=$(folder real)
-start real "$dir"
-wait_pane real "Do you require VGA graphics mode ?" || give_up "no question in the terminal"
-tmux_ send-keys -t real y Enter
-wait_window || give_up "no window named GARVOLK came up after the answer y"
-echo "the window stands at $geometry (x y width height) on the 1280x1024 screen"
-
 # The title: the picture at byte 265 of the screen, the credit line in light
 # red at row 22, column 30 of the 30-row grid, the waiting line in light grey
 # at row 29, column 10, black everywhere else.
@@ -227,14 +222,30 @@ all 0 3 199 3 000000 the picture's first row before pixel 200
 all 0 352 639 447 000000 between the two lines
 all 0 464 639 479 000000 below the waiting line"
 # The title stays up for a second at most, which a busy machine can spend on
-# one screenshot: the game is held stopped while the title is looked at.
+# one screenshot, and comes as soon as the window opens: the watch for it
+# starts before the answer, and the game is held stopped while it is looked at.
 title_up="any 232 336 239 351 FF5555 the credit line's first letter
 any 72 448 79 463 AAAAAA the waiting line's first letter
 any 224 448 231 463 AAAAAA the waiting line's last letter"
+
+# --- The first screen of the game as it comes.
+dir=$(folder real)
+start real "$dir"
+wait_pane real "Do you require VGA graphics mode ?" || give_up "no question in the terminal"
 game=$(pgrep -P "$(tmux_ display-message -p -t real '#{pane_pid}')" | head -n1)
 frozen=$game
-if DISPLAY=$display python3 "$shots" freeze "$win" "$game" 20 <<<"$title_up" && shot title &&
-    look check title <<<"$title"; then
+DISPLAY=$display python3 "$shots" freeze GARVOLK "$game" 60 <<<"$title_up" >"$work/watcher.out" &
+watcher=$!
+watching() { grep -qs watching "$work/watcher.out" || { sleep 0.05; return 1; }; }
+within 20 watching || give_up "the watch for the title did not start"
+tmux_ send-keys -t real y Enter
+wait_window || give_up "no window named GARVOLK came up after the answer y"
+echo "the window stands at $geometry (x y width height) on the 1280x1024 screen"
+
+caught=0
+wait "$watcher" || caught=$?
+watcher=
+if ((caught == 0)) && shot title && look check title <<<"$title"; then
     look picture title "$dir/garvolk" 265 336-351 448-463 || { fail "the title picture"; keep title; }
     look scaled title || { fail "the window's picture is not the game's scaled whole"; keep title; }
 else

@@ -22,12 +22,16 @@ script maps game pixels to screen pixels.
       of 8 pixels, 80 bytes a pixel row, loaded at byte OFFSET of the screen)
       with the shot: set bits white, clear bits black. Pixel rows in the SKIP
       ranges are left out (text printed over the picture).
-  window_shot.py freeze WINDOW PID SECONDS < CHECKS
-      Catches a picture that stays up for only a moment, such as the title:
-      stops the game (SIGSTOP), reads the window straight from the X server,
-      and keeps the game stopped once the checks pass, so later shots see the
-      same picture; otherwise lets the game run a moment and looks again, for
-      up to SECONDS. The caller continues the game (SIGCONT) when done.
+  window_shot.py freeze NAME PID SECONDS < CHECKS
+      Catches a picture that stays up for only a moment, such as the title,
+      in the window called NAME of the game PID, which may not be open yet:
+      started before the game opens its window, it watches for the window,
+      and from then on stops the game (SIGSTOP) for each look at the window
+      straight from the X server, so the picture cannot change while it is
+      read. It keeps the game stopped once the checks pass, so later shots
+      see the same picture; otherwise lets the game run a moment and looks
+      again, for up to SECONDS. Prints "watching" once it is watching. The
+      caller continues the game (SIGCONT).
 """
 
 import ctypes
@@ -90,6 +94,11 @@ class WindowImage:
         if not x.XGetWindowAttributes(display, window, attributes):
             sys.exit("the window is gone")
         self.width, self.height = attributes[2], attributes[3]
+        # A window not yet mapped has no picture; reading it would be an X
+        # error that ends the program.
+        self.viewable = attributes[23] == 2  # map_state IsViewable
+        if not self.viewable:
+            return
         image = x.XGetImage(display, window, 0, 0, self.width, self.height, ~0, 2)  # ZPixmap
         if not image:
             sys.exit("the window could not be read")
@@ -105,10 +114,41 @@ class WindowImage:
     row = Shot.row
 
 
-def freeze(window, pid, seconds, lines):
+class TextProperty(ctypes.Structure):
+    _fields_ = [("value", ctypes.c_void_p), ("encoding", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("nitems", ctypes.c_ulong)]
+
+
+def find_window(x, display, name):
+    """The top-level window called name, or None while there is none."""
+    root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+    children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+    if not x.XQueryTree(display, x.XDefaultRootWindow(display), ctypes.byref(root),
+                        ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count)):
+        return None
+    found = None
+    for i in range(count.value):
+        # The name may be UTF-8, which XFetchName refuses.
+        title = TextProperty()
+        if x.XGetWMName(display, children[i], ctypes.byref(title)) and title.value:
+            if ctypes.string_at(title.value, title.nitems) == name:
+                found = children[i]
+            x.XFree(title.value)
+        if found:
+            break
+    if children:
+        x.XFree(children)
+    return found
+
+
+def freeze(name, pid, seconds, lines):
     x = ctypes.CDLL("libX11.so.6")
     x.XOpenDisplay.restype = ctypes.c_void_p
     x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 4
+    x.XGetWMName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
     x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
     x.XGetImage.restype = ctypes.POINTER(XImage)
     x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
@@ -117,19 +157,27 @@ def freeze(window, pid, seconds, lines):
     display = x.XOpenDisplay(None)
     if not display:
         sys.exit("cannot open the display")
+    # The caller lets the game open its window only once this is read.
+    print("watching", flush=True)
     end = time.monotonic() + seconds
     quiet = open(os.devnull, "w")
+    window = None
     while True:
-        os.kill(pid, signal.SIGSTOP)
-        image = WindowImage(x, display, window)
-        out, sys.stdout = sys.stdout, quiet
-        try:
-            passed = check(Game(image, 0, 0, image.width, image.height), lines)
-        finally:
-            sys.stdout = out
-        if passed:
-            return True
-        os.kill(pid, signal.SIGCONT)
+        # Until the window is there the game runs on: it has nothing to show
+        # yet, and its start is slow enough on a busy machine.
+        window = window or find_window(x, display, name)
+        if window:
+            os.kill(pid, signal.SIGSTOP)
+            image = WindowImage(x, display, window)
+            out, sys.stdout = sys.stdout, quiet
+            try:
+                passed = image.viewable and \
+                    check(Game(image, 0, 0, image.width, image.height), lines)
+            finally:
+                sys.stdout = out
+            if passed:
+                return True
+            os.kill(pid, signal.SIGCONT)
         if time.monotonic() > end:
             return False
         time.sleep(0.005)
@@ -220,7 +268,7 @@ def picture(game, raw, offset, skips):
 def main(argv):
     command, path, *rest = argv[1:]
     if command == "freeze":
-        return freeze(int(path, 16), int(rest[0]), float(rest[1]), sys.stdin.read().splitlines())
+        return freeze(path.encode(), int(rest[0]), float(rest[1]), sys.stdin.read().splitlines())
     geometry, rest = [int(v) for v in rest[:4]], rest[4:]
     game = Game(Shot(path), *geometry)
     if command == "check":
