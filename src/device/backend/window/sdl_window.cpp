@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "device/backend/window/lost_display.h"
-#include "device/backend/window/opengl_probe.h"
 #include "device/backend/window/sdl_keys.h"
 #include "device/backend/window/x11_connection.h"
 #include "device/palette.h"
@@ -200,13 +199,6 @@ class SdlWindow : public WindowPort {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
         if (!realDisplay()) return false;
-        // The child that asks about OpenGL starts a video of its own: ours
-        // stops while it asks, and it asks only where there is a display.
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        videoStarted_ = false;
-        bool software = onlySoftwareOpenGl();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        videoStarted_ = true;
         endWhenDisplayLost();
         int scale = 1;
         SDL_Rect usable;
@@ -220,11 +212,15 @@ class SdlWindow : public WindowPort {
                                    screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return false;
         SDL_SetWindowMinimumSize(window_, screenWidth / 2, screenHeight / 2);
-        // SDL's software renderer draws into the window's own surface; without
-        // this hint SDL would load OpenGL again to decide how to make it.
-        if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        software_ = software;
-        renderer_ = SDL_CreateRenderer(window_, -1, software ? SDL_RENDERER_SOFTWARE : 0);
+        // SDL's software renderer, drawing straight into the window's own
+        // framebuffer (without the hint SDL would load OpenGL to make it). One
+        // 640x480 picture scaled by whole multiples, redrawn only where it
+        // changed, is light work for the game's thread; OpenGL would start a
+        // pool of threads and, where it is itself done in software (llvmpipe
+        // or softpipe, as under Xvfb or in a plain virtual machine), compile
+        // shaders at the first picture, seconds on a busy machine.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return false;
         SDL_RenderSetLogicalSize(renderer_, screenWidth, screenHeight);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
@@ -254,8 +250,8 @@ class SdlWindow : public WindowPort {
 
     // The picture, top rows down, and the line editor's cursor over it. Only
     // the rectangle that changed is scaled onto the window where the window
-    // keeps what was drawn on it (the software renderer, scaling by whole
-    // multiples); otherwise the whole picture is.
+    // keeps what was drawn on it (scaling by whole multiples); otherwise the
+    // whole picture is.
     void draw(const std::function<Picture()>& picture, int top, const Shown& shown, bool whole) {
         // A blink of the caret alone leaves the picture beneath as it was.
         Shown beneath = shown;
@@ -285,7 +281,7 @@ class SdlWindow : public WindowPort {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         bool wholeMultiples = w >= screenWidth && h >= screenHeight;
-        bool partial = software_ && wholeMultiples && !whole;
+        bool partial = wholeMultiples && !whole;
         SDL_Rect changed = partial ? changedRect() : SDL_Rect{0, 0, screenWidth, screenHeight};
         frame_.swap(next_);
         if (changed.w == 0) return;
@@ -369,7 +365,6 @@ class SdlWindow : public WindowPort {
     bool failed_ = false;
     bool exposed_ = false;
     bool heldBack_ = false;
-    bool software_ = false;
     bool whole_ = true;
     // The picture without the caret, what the window shows, and the picture
     // about to replace it.
