@@ -310,7 +310,7 @@ def game_terminal_session(game, folder, env, figures):
         run.stop()
 
 
-def game_window_session(game, folder, env, display, xvfb, figures):
+def game_window_session(game, folder, env, display, xvfb, figures, prefix="window"):
     run = Run([game], folder, env)
     try:
         run.until(game_question, 10, "the question")
@@ -318,10 +318,11 @@ def game_window_session(game, folder, env, display, xvfb, figures):
         window = wait_window(run, display, 20)
         wait_window_play(run, display, window, 30)
         cpu, _, others = watch_cpu(run, WINDOW_WATCH, [xvfb])
-        figures["window cpu"].append(cpu)
-        figures["window threads"].append(run.status("Threads"))
-        figures["window rss"].append(run.status("VmRSS") * 1024 / MB)
-        figures["x server cpu"].append(others[0])
+        figures[f"{prefix} cpu"].append(cpu)
+        figures[f"{prefix} threads"].append(run.status("Threads"))
+        if prefix == "window":
+            figures["window rss"].append(run.status("VmRSS") * 1024 / MB)
+            figures["x server cpu"].append(others[0])
     finally:
         run.stop()
 
@@ -480,6 +481,8 @@ ROWS_OF_TABLE = [
     ("window cpu", "window waiting at a key: CPU", "% core", 1.0, 1),
     ("window threads", "window waiting at a key: threads", "", None, 0),
     ("window rss", "window waiting at a key: RSS", "MB", 40.0, 1),
+    ("window sound cpu", "window waiting, SDL_AUDIODRIVER=dummy: CPU", "% core", None, 1),
+    ("window sound threads", "window waiting, SDL_AUDIODRIVER=dummy: threads", "", None, 0),
     ("x server cpu", "X server while the window waits: CPU", "% core", None, 1),
     ("question cpu", "terminal waiting at the question: CPU", "% core", 0.2, 2),
     ("terminal cpu", "terminal waiting at a key in play: CPU", "% core", 0.2, 2),
@@ -648,9 +651,24 @@ def main():
                     game_window_session(game, folder, window_env, display, xvfb.pid, figures["game"])
                 except BenchError as e:
                     failed.append(f"GARVOLK in a window, run {i + 1}: {e}")
+                # What an open sound card adds while the speaker is quiet, on a
+                # machine that may have none: SDL's silent driver opens one.
+                try:
+                    game_window_session(
+                        game,
+                        folder,
+                        dict(window_env, SDL_AUDIODRIVER="dummy"),
+                        display,
+                        xvfb.pid,
+                        figures["game"],
+                        "window sound",
+                    )
+                except BenchError as e:
+                    failed.append(f"GARVOLK in a window with SDL's silent driver, run {i + 1}: {e}")
         else:
-            for key in ("window cpu", "window threads", "window rss", "x server cpu"):
-                notes[key] = "no Xvfb"
+            for key, *_ in ROWS_OF_TABLE:
+                if key.startswith(("window", "x server")):
+                    notes[key] = "no Xvfb"
 
         if os.access(bench, os.X_OK):
             say("in-process benchmarks")

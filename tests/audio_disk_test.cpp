@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "device/backend/audio/tone_queue.h"
 #include "device/backend/window_port.h"
 #include "device/machine.h"
 #include "device/speaker.h"
@@ -73,6 +74,11 @@ TEST(DiskAudio, SpeakerToneIsRecordedWithItsPitchAndLength) {
     }
     ASSERT_LT(first, last);
     EXPECT_NEAR(double(last + 1 - first) / rate, 0.4, 0.010);
+    // The card sleeps while the speaker is quiet, before the tone and after
+    // it, however long the game waits: it took the lead, the tone and its
+    // fade, and at most a buffer or two more.
+    EXPECT_NEAR(double(first) / rate, ToneQueue::lead, 0.003);
+    EXPECT_LT(double(samples.size()) / rate, ToneQueue::lead + 0.4 + 0.03);
 
     std::size_t crossings = 0, firstCrossing = 0, lastCrossing = 0;
     bool low = true;

@@ -140,4 +140,66 @@ TEST(ToneQueue, AQuietSpeakerGivesTheCardExactSilenceAndSoundsAgainAtOnce) {
     EXPECT_NEAR(heard.seconds(), 0.05, fade);
 }
 
+// The card as the sound device runs it: asleep while the queue rests, woken
+// by a sound queued; each block it takes is kept with the wall-clock time it
+// is heard at.
+struct Heard {
+    std::vector<float> samples;
+    std::vector<double> blockTimes;
+    double at(std::size_t sample) const {
+        return blockTimes[sample / block] + double(sample % block) / rate;
+    }
+    // The first sample heard at or after wall-clock time t.
+    std::size_t heardFrom(double t) const {
+        std::size_t i = 0;
+        while (i < samples.size() && at(i) < t) ++i;
+        return i;
+    }
+};
+
+Heard playThroughResting(const std::vector<Arrival>& arrivals, double total) {
+    ToneQueue queue(rate);
+    Heard heard;
+    std::size_t next = 0;
+    for (int b = 0; b * block < total * rate; ++b) {
+        const double now = double(b) * block / rate;
+        for (; next < arrivals.size() && arrivals[next].at <= now; ++next)
+            queue.add(arrivals[next].hz, arrivals[next].seconds, arrivals[next].at);
+        if (queue.resting()) continue;
+        heard.blockTimes.push_back(now);
+        heard.samples.resize(heard.samples.size() + block);
+        queue.render(heard.samples.data() + heard.samples.size() - block, block);
+    }
+    return heard;
+}
+
+TEST(ToneQueue, TheCardSleepsWhileNothingSoundsAndWakesInTime) {
+    // A note, a silence handed over late, a note straight after it, and after
+    // a pause of its own a third note.
+    const Heard h = playThroughResting(
+        {{0.1, 440, 0.2}, {0.305, 0, 0.2}, {0.51, 660, 0.2}, {1.2, 880, 0.1}}, 2.0);
+    for (double t : h.blockTimes) {
+        SCOPED_TRACE(t);
+        EXPECT_GE(t, 0.1);
+        EXPECT_FALSE(t >= 0.8 && t < 1.2);
+        EXPECT_LT(t, 1.4);
+    }
+    ASSERT_FALSE(h.samples.empty());
+    // The card rests only on silence it has faded to.
+    EXPECT_EQ(h.samples.back(), 0.0f);
+    const std::size_t second = h.heardFrom(0.45), third = h.heardFrom(1.0);
+    const Span one = sounding(h.samples, 0, second);
+    const Span two = sounding(h.samples, second, third);
+    const Span three = sounding(h.samples, third);
+    for (const Span& span : {one, two, three}) ASSERT_NE(span.first, SIZE_MAX);
+    EXPECT_GE(h.at(one.first), 0.1 + ToneQueue::lead);
+    EXPECT_LE(h.at(one.first), 0.1 + ToneQueue::lead + blockSeconds);
+    // The silence kept the card awake, so the second note is heard on time.
+    EXPECT_NEAR(h.at(two.first) - h.at(one.last), 0.2, fade);
+    EXPECT_NEAR(pitch(h.samples, two), 660, 3);
+    EXPECT_GE(h.at(three.first), 1.2 + ToneQueue::lead);
+    EXPECT_LE(h.at(three.first), 1.2 + ToneQueue::lead + blockSeconds);
+    EXPECT_NEAR(three.seconds(), 0.1, fade);
+}
+
 }  // namespace

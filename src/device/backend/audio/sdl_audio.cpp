@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -15,6 +16,11 @@ namespace {
 // The sound card through SDL: the game thread queues the speaker's sounds, the
 // card's callback thread turns them into samples; the queue, under its lock,
 // is all the two share.
+//
+// A quiet speaker costs nothing: once the queue rests, the callback sleeps on
+// the queue's lock until a sound is queued. Pausing the device would not do:
+// SDL's thread still wakes for every buffer while paused, only to write the
+// silence itself.
 class SdlAudio final : public AudioPort {
   public:
     static std::unique_ptr<AudioPort> open();
@@ -31,7 +37,9 @@ class SdlAudio final : public AudioPort {
 
     SDL_AudioDeviceID device_ = 0;
     std::mutex mutex_;
+    std::condition_variable queued_;  // a sound came, or the device closes
     std::optional<ToneQueue> queue_;
+    bool closing_ = false;
 };
 
 double wallSeconds() {
@@ -52,28 +60,37 @@ std::unique_ptr<AudioPort> SdlAudio::open() {
     SDL_AudioSpec have{};
     audio->device_ =
         SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (audio->device_ == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
+    if (audio->device_ == 0) return nullptr;  // its end quits the subsystem
     audio->queue_.emplace(have.freq);
     SDL_PauseAudioDevice(audio->device_, 0);
     return audio;
 }
 
 SdlAudio::~SdlAudio() {
+    // SDL closes the device only once the callback has returned.
+    {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    queued_.notify_one();
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudio::sound(int hz, double seconds) {
-    const std::lock_guard lock(mutex_);
-    queue_->add(hz, seconds, wallSeconds());
+    {
+        const std::lock_guard lock(mutex_);
+        queue_->add(hz, seconds, wallSeconds());
+    }
+    queued_.notify_one();
 }
 
 void SdlAudio::fill(void* self, Uint8* stream, int bytes) {
     auto& audio = *static_cast<SdlAudio*>(self);
-    const std::lock_guard lock(audio.mutex_);
+    std::unique_lock lock(audio.mutex_);
+    // The queue is looked at under its lock and the wait lets go of it only
+    // while asleep, so a sound queued at any moment wakes the card.
+    audio.queued_.wait(lock, [&] { return audio.closing_ || !audio.queue_->resting(); });
     audio.queue_->render(reinterpret_cast<float*>(stream), bytes / int(sizeof(float)));
 }
 

@@ -16,9 +16,14 @@ void ToneQueue::add(int hz, double seconds, double now) {
     if (hz > 0) segments_.push_back({std::llround(begin), std::llround(endSample_), hz});
 }
 
+bool ToneQueue::resting() {
+    // A queued silence keeps the card going, so a sound that follows it
+    // straight after is heard when its time comes, not when the card wakes.
+    return segments_.empty() && double(rendered_) >= endSample_ && voice_.resting();
+}
+
 void ToneQueue::render(float* out, int count) {
-    // While the speaker is quiet the card asks for silence about a hundred
-    // times a second; it costs next to nothing.
+    // A quiet stretch between sounds costs next to nothing.
     if (segments_.empty() && voice_.resting()) {
         std::fill(out, out + count, 0.0f);
         rendered_ += count;

@@ -23,6 +23,12 @@ class ToneQueue {
     void add(int hz, double seconds, double now);
     // The next count samples for the card.
     void render(float* out, int count);
+    // Every sound and silence queued has been played out and the voice has
+    // faded to rest: until the next add the card would take only zeros, so it
+    // may stop taking samples without anything heard changing. A sound added
+    // then is placed the lead after the samples taken so far, as after any
+    // pause.
+    bool resting();
 
     static constexpr double lead = 0.05;
     static constexpr double followTolerance = 0.025;
