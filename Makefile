@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A thin front for CMake. `make play` and `make test` are the whole set-up.
 BUILD    ?= build
 ASAN     ?= build-asan

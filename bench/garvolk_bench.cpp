@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The in-process costs behind `make bench`: drawing the whole graphics
 // playfield, one scroll of the View, one present of the text display through
 // the terminal presenter, and loading a screen file. Run in a play folder

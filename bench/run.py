@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """How light GARVOLK is, measured as a player meets it, side by side with a
 peer terminal game (Debian's robotfindskitten) where one is installed.
 

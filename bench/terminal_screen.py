@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """What a terminal of 80 x 25 would show, rebuilt from the bytes a program
 writes to it: enough of xterm's controls for a curses program (cursor moves,
 erases, inserts, repeats, the scrolling area) to know what stands where and

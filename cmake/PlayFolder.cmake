@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Assembles build/play: the game, its screens and its compiled pictures. The
 # chart is copied only when the folder has none, so a rebuild never erases it.
 # The title picture is the file "garvolk", so the game itself is copied in as

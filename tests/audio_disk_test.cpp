@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound card end to end: SDL's disk audio driver writes what the card
 // would play to a file, and the recording is checked for the tone the speaker
 // was asked for.

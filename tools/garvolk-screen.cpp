@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // garvolk-screen: checks, signs, solves and edits the game's screen files with the
 // game's own reader.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // garvolk-sprites SOURCE OUTPUT: compiles the sprite art (data/sprites.txt) into
 // the sprite sheet "sprite.grf": 31 slots of 728 bytes, each beginning with a
 // 10x18 planar image record, the rest of the slot zero.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // garvolk-title SOURCE OUTPUT: compiles the title art (data/title.txt) into the
 // raw picture "garvolk" that the graphics title loads at byte offset 265.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The town's screens, drawn as the game shows them.
 
 Writes screen1.asc .. screenN.asc beside this file: each map below becomes 32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The keyboard's codes: ordinary keys as one byte, extended keys as 0 and the

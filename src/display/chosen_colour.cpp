@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "display/chosen_colour.h"
 
 #include "device/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Fills state.spriteSheet from "sprite.grf" (a missing file is created empty).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The normal load: a step picks up a bin or liner only below it, SPACE at any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Neither returns: each ends in a new game (NewGame) or the end of the program.

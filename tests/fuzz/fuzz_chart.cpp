@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A chart file of any bytes as highscr.dat, read as the first game of a run
 // reads it (under the start-up fallback nothing may escape) and as a later game
 // does (under the game's handler). A chart that loads is saved and read back:

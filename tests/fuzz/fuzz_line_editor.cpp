@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keys of any kind typed at a question: the first two bytes place the cursor
 // (and choose the display), the rest are keys, a 0 byte and the next making an
 // extended key. The editor alone must keep its cursor inside its text of at

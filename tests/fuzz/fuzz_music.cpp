@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Music strings of any bytes played one after another on the speaker, which
 // keeps tempo, octave and length from one to the next. The first byte sets the
 // clock up to two minutes before midnight, the rest is split into strings at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A screen file of any bytes as screen1.asc: loaded, counted, drawn and walked
 // over on the text display. It may end only as the game ends: a numbered
 // error through the game's handler, "Corrupt Screen", the screen cleared, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A sprite file of any bytes as sprite.grf, loaded into the sheet as start-up
 // does, then put on the graphics display at every cell origin of the
 // playfield: each origin with the next slot in turn, and every slot at the

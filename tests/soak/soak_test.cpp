@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The soak: whole runs of the game over the shipped screens, from the display
 // question to the last "no", with a seeded random player, and the rules of play
 // checked after every key. Plus one screen started ten seconds before midnight.

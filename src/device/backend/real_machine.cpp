@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/backend/real_machine.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "editor/terminal/edit_command.h"
 
 #include <sys/ioctl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The speaker as the sound card plays it, one sample at a time: a square wave

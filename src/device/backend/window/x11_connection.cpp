@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/backend/window/x11_connection.h"
 
 #if GARVOLK_HAVE_SDL
