@@ -145,9 +145,7 @@ TEST_F(Moves, SpaceOnTheDumpPointDeliversAgain) {
     state.header.dumpRow = 9;
     state.header.dumpCol = 10;
     state.binsCarried = 2;
-    // Filled, not copied from a literal: g++ 12 warns wrongly of an overlapping
-    // copy when a short literal is assigned here in an optimised build.
-    state.underGlyph.assign(1, ' ');
+    state.underGlyph = " ";
     forcePickUp();
     EXPECT_EQ(state.binsDumped, 2);
     EXPECT_EQ(state.binsCarried, 0);
