@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What the end-to-end scripts share: a working folder, a tmux server of the
 # script's own that goes down with it however the script ends, the count of
 # failed checks, and the exit status of a game that ran in a pane. Sourced as

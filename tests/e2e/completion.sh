@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A two-screen game in a real terminal, played to the completion ending: the
 # name is typed, the chart is shown, "n" ends the program, and the chart file
 # holds the name and the score.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The screen editor in a real 80x25 terminal: a screen opened, a wall drawn
 # with the keys and one with the mouse, undone and redone, saved and checked,
 # played in the game and come back from, then the quit question.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The built game in real terminals (tmux panes) ended by signals and faults:
 # INT, TERM, HUP, QUIT, USR1 and PIPE while walking, while a name is typed,
 # at the chart that follows the name (which must keep it), during the

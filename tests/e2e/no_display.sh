@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The built game answered "y" in a terminal where no window can be opened:
 # it stays in the terminal, the credit line and "PLEASE WAIT A MOMENT" stand
 # side by side on row 22 from column 30, and the game is then played in the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The built game in a real 80x25 terminal: the text display chosen, the first
 # screen drawn with its frame and panel, a few steps, then Q; nothing on
 # standard error after that normal end, whatever the sound system said.

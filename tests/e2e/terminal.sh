@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The built game in a real terminal (a tmux pane): the start-up question, the
 # text title, the refusal of a small terminal and the ways out by signal. What
 # a waiting game costs is measured by the benchmark.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The built game in its window on an X server of its own (Xvfb), answered "y"
 # in a terminal: the graphics title, the first screen's frame and status
 # panel, steps with the arrow keys sent to the window, and Q. Then a screen of

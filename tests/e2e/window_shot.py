@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Reads the game's 640x480 picture out of a screenshot of the X screen.
 
 A shot is an xwd dump of the root window (24-bit colour). The
