@@ -2,52 +2,23 @@
 #include "editor/terminal/editor_terminal.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstring>
 #include <initializer_list>
 
+#include "device/backend/terminal/shell_terminal.h"
 #include "device/backend/terminal/signals.h"
 #include "device/cp437.h"
 #include "editor/play.h"
 
 namespace {
 
-// What a crash needs to give the terminal back, gathered while all is well.
-termios shellModes;
-char farewell[256];
-std::size_t farewellLength = 0;
-
-void addFarewell(const char* sequence) {
-    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return;
-    std::size_t length = std::strlen(sequence);
-    if (farewellLength + length > sizeof farewell) return;
-    std::memcpy(farewell + farewellLength, sequence, length);
-    farewellLength += length;
-}
-
-// Runs inside a signal handler: write(2) and tcsetattr(3) only.
-void repairTerminal() {
-    if (farewellLength > 0) {
-        ssize_t written = write(STDOUT_FILENO, farewell, farewellLength);
-        (void)written;  // a crash has no one left to tell
-    }
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &shellModes);
-}
-
 // The mouse as xterm reports it while a button is held: presses, releases and
 // the moves between them, so a drag draws.
 const char* const dragReportsOn = "\033[?1002h";
 const char* const dragReportsOff = "\033[?1002l";
-
-void chooseLocale() {
-    std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
 
 Palette choosePalette() {
     if (!has_colors() || start_color() == ERR) return Palette::mono;
@@ -73,13 +44,13 @@ void writeOut(const char* sequence) {
 
 EditorTerminal::EditorTerminal() {
     chooseLocale();
-    if (tcgetattr(STDIN_FILENO, &shellModes) != 0) throw GameError{error::deviceUnavailable};
+    if (!keepShellModes()) throw GameError{error::deviceUnavailable};
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) throw GameError{error::deviceUnavailable};
     addFarewell(dragReportsOff);
     for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"})
         addFarewell(tigetstr(capability));
-    repairOnCrash(repairTerminal);
+    repairTerminalOnCrash(true);
     start();
     palette_ = choosePalette();
 }
@@ -88,7 +59,7 @@ EditorTerminal::~EditorTerminal() {
     writeOut(dragReportsOff);
     endwin();
     delscreen(screen_);
-    repairOnCrash(nullptr);
+    repairTerminalOnCrash(false);
 }
 
 void EditorTerminal::start() {

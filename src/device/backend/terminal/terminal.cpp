@@ -2,21 +2,19 @@
 #include "device/backend/terminal/terminal.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "device/backend/terminal/keys.h"
-#include "device/backend/terminal/signals.h"
+#include "device/backend/terminal/shell_terminal.h"
 #include "device/backend/terminal/terminal_type.h"
 #include "device/error.h"
 
@@ -25,12 +23,6 @@ namespace {
 constexpr int neededCols = TextScreen::columns;
 constexpr int neededLines = 25;
 
-// What a crash needs to give the terminal back, gathered while all is well:
-// the modes the shell had and the sequences that end the game's screen.
-termios shellModes;
-char farewell[256];
-std::size_t farewellLength = 0;
-
 // Set when the game is woken after being stopped (Ctrl+Z, then fg): the
 // terminal showed the shell meanwhile, and curses knows only its own blank
 // screen, so the writer draws the whole screen again.
@@ -38,33 +30,6 @@ volatile std::sig_atomic_t resumed = 0;
 
 void noteResume(int) {
     resumed = 1;
-}
-
-void addFarewell(const char* capability) {
-    char* sequence = tigetstr(capability);
-    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return;
-    std::size_t length = std::strlen(sequence);
-    if (farewellLength + length > sizeof farewell) return;
-    std::memcpy(farewell + farewellLength, sequence, length);
-    farewellLength += length;
-}
-
-// Runs inside a signal handler: write(2) and tcsetattr(3) only. TCSAFLUSH
-// also throws away what was typed and not read.
-void repairTerminal() {
-    if (farewellLength > 0) {
-        ssize_t written = write(STDOUT_FILENO, farewell, farewellLength);
-        (void)written;  // a crash has no one left to tell
-    }
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &shellModes);
-}
-
-// The pictures need UTF-8; a terminal left in the C locale still gets them.
-// Only the character set is taken from the player's locale: numbers in screen
-// files and the chart read alike everywhere.
-void chooseLocale() {
-    std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 std::string capability(const char* name) {
@@ -141,12 +106,12 @@ Terminal::Terminal() : writer_(TerminalCodes{}, Palette::mono) {
         throw CannotStart{tooSmallMessage(size.ws_col, size.ws_row)};
 
     chooseLocale();
-    if (tcgetattr(STDIN_FILENO, &shellModes) != 0)
-        throw CannotStart{"the terminal's modes cannot be read"};
+    if (!keepShellModes()) throw CannotStart{"the terminal's modes cannot be read"};
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) throw CannotStart{"curses cannot drive this terminal"};
-    for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) addFarewell(capability);
-    repairOnCrash(repairTerminal);
+    for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"})
+        addFarewell(tigetstr(capability));
+    repairTerminalOnCrash(true);
     static const bool hooked = std::atexit(giveBackAtExit) == 0;
     (void)hooked;
     holding_ = this;
@@ -181,7 +146,7 @@ void Terminal::giveBack() {
     tcflush(STDIN_FILENO, TCIFLUSH);
     delscreen(screen_);
     screen_ = nullptr;
-    repairOnCrash(nullptr);
+    repairTerminalOnCrash(false);
 }
 
 // Curses draws only the message for a terminal too small; the game's screen is
