@@ -332,21 +332,18 @@ save_in_read_only_folder() {
     failed_save "$run" "$dir" "setpriv --reuid=65534 --regid=65534 --clear-groups --" 70
 }
 
-# An X server of our own on a free display; prints its name.
+# An X server of our own; prints its display and its process. The server
+# picks a free display itself and names it once it takes connections, so two
+# runs side by side never meet on one.
 xserver() {
-    local number=$((200 + ($$ + $1) % 700)) pid
-    for _ in $(seq 50); do
-        if [[ ! -e /tmp/.X11-unix/X$number && ! -e /tmp/.X$number-lock ]]; then
-            Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb$number.log" 2>&1 &
-            pid=$!
-            if eventually xdpyinfo -display ":$number" >/dev/null 2>&1; then
-                echo ":$number $pid"
-                return 0
-            fi
-            kill "$pid" 2>/dev/null || true
-        fi
-        number=$((number + 1))
-    done
+    local named=$work/xdisplay$1 pid
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$named" >"$work/xvfb$1.log" 2>&1 &
+    pid=$!
+    if eventually grep -qx '[0-9][0-9]*' "$named"; then
+        echo ":$(cat "$named") $pid"
+        return 0
+    fi
+    kill "$pid" 2>/dev/null || true
     return 1
 }
 has_window() { xwininfo -display "$1" -name GARVOLK >/dev/null 2>&1; }
