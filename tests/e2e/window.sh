@@ -52,18 +52,27 @@ give_up() {
     exit 1
 }
 
-# An X server of our own. It picks a free display itself and names it once it
-# takes connections, so runs side by side never meet on one.
+# An X server on a free display, its number taken from our process id.
 display=
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/xdisplay" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 400); do
-    kill -0 "$xvfb" 2>/dev/null || break
-    if grep -qx '[0-9][0-9]*' "$work/xdisplay"; then
-        display=:$(cat "$work/xdisplay")
-        break
+number=$((100 + $$ % 800))
+for _ in $(seq 20); do
+    if [[ ! -e /tmp/.X11-unix/X$number && ! -e /tmp/.X$number-lock ]]; then
+        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+        xvfb=$!
+        for _ in $(seq 400); do
+            kill -0 "$xvfb" 2>/dev/null || break
+            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+                display=:$number
+                break 2
+            fi
+            sleep 0.05
+        done
+        # Another server took the number first, or this one never came up.
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+        xvfb=
     fi
-    sleep 0.05
+    number=$((number + 1))
 done
 [[ -n $display ]] || { cat "$work/xvfb.log"; give_up "no Xvfb display could be started"; }
 
