@@ -38,7 +38,7 @@ chmod 711 "$work"
 
 # Every wait is on the state it looks for, for as long as a busy machine may
 # need.
-patience=20
+patience=60
 eventually() {
     local end=$((SECONDS + patience))
     until "$@"; do
@@ -339,7 +339,7 @@ xserver() {
     local named=$work/xdisplay$1 pid
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$named" >"$work/xvfb$1.log" 2>&1 &
     pid=$!
-    if eventually grep -qx '[0-9][0-9]*' "$named"; then
+    if eventually grep -qsx '[0-9][0-9]*' "$named"; then
         echo ":$(cat "$named") $pid"
         return 0
     fi
