@@ -6,13 +6,7 @@
 set -euo pipefail
 
 build=${GARVOLK_BUILD:?}
-work=$(mktemp -d)
-socket="garvolk-completion-$$"
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/common.bash" completion
 
 # Two screens without bins or liners: each is cleared the moment it is drawn.
 for n in 1 2; do
@@ -24,7 +18,7 @@ for n in 1 2; do
 done
 
 # capture-pane drops the blanks at the end of a row, so texts are matched without them.
-screen() { tmux -L "$socket" capture-pane -p -t game; }
+screen() { tmux_ capture-pane -p -t game; }
 # Waits until the terminal shows the text, or fails the test after a while.
 waitFor() {
     for _ in $(seq 400); do
@@ -35,9 +29,9 @@ waitFor() {
     screen >&2
     exit 1
 }
-keys() { tmux -L "$socket" send-keys -t game "$@"; }
+keys() { tmux_ send-keys -t game "$@"; }
 
-tmux -L "$socket" new-session -d -s game -x 80 -y 25 -c "$work" \
+tmux_ new-session -d -s game -x 80 -y 25 -c "$work" \
     "$build/garvolk; echo \$? >'$work/status'; sleep 60"
 
 waitFor "Do you require VGA graphics mode ?"

@@ -6,18 +6,18 @@
 set -euo pipefail
 
 build=${GARVOLK_BUILD:?}
-play=$(mktemp -d)
-sock=garvolk-play-text-$$
-trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$play"' EXIT
+source "$(dirname "$0")/common.bash" play-text
+play=$work/play
+mkdir "$play"
 cp -r "$build/play/." "$play/"
 cd "$play"
 [ -f screen1.asc ] || { echo "no screen1.asc in the play folder"; exit 1; }
 
-tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+tmux_ new-session -d -x 80 -y 25 \
     "./garvolk.bin 2>'$play/stderr'; echo \$? > '$play/exit-status'"
-tmux -L "$sock" set-option -g remain-on-exit on >/dev/null
+tmux_ set-option -g remain-on-exit on >/dev/null
 
-pane() { tmux -L "$sock" capture-pane -p -t 0; }
+pane() { tmux_ capture-pane -p -t 0; }
 # The characters of console row r from column c (both from 1), n of them.
 cells() {
     pane | python3 -c "
@@ -45,7 +45,7 @@ soon() {
 }
 
 waitFor "graphics mode"
-tmux -L "$sock" send-keys n Enter
+tmux_ send-keys n Enter
 waitFor "Binbags carried:"
 
 label_at() { [ "$(cells 21 "$1" ${#2})" = "$2" ]; }
@@ -84,13 +84,13 @@ PY
 player_on() { [ "$(at "$1" "$2")" = "æ" ] && [ "$(at "$3" "$4")" != "æ" ]; }
 [ "$(at "$prow" "$pcol")" = "æ" ] || fail "no player at row $prow, column $pcol"
 if [ "$key" != none ]; then
-    tmux -L "$sock" send-keys "$key"
+    tmux_ send-keys "$key"
     soon player_on "$nrow" "$ncol" "$prow" "$pcol" || fail "the player did not step $key"
-    tmux -L "$sock" send-keys "$backKey"
+    tmux_ send-keys "$backKey"
     soon player_on "$prow" "$pcol" "$nrow" "$ncol" || fail "the player did not step back"
 fi
 
-tmux -L "$sock" send-keys q
+tmux_ send-keys q
 for _ in $(seq 1 200); do [ -f exit-status ] && break; sleep 0.1; done
 [ -f exit-status ] || fail "Q did not end the game"
 [ "$(cat exit-status)" = 0 ] || fail "exit status $(cat exit-status)"

@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""Keeps the kernel running the processes of an end-to-end script's terminals.
+
+    scheduler_watch.py SOCKET SCRIPT_PID
+
+Every process a tmux pane starts leads a session of its own, and with the
+kernel's autogroups each session is a scheduling group of its own. The Linux
+6.18 scheduler (EEVDF with delayed dequeue) can leave such a group with the
+weight it had decayed to while it slept: woken beside a busy process of
+another group whose weight moves on every tick, it stays runnable and is not
+run again, for minutes, as long as the busy one runs. That was seen under the
+flake run (two cores, the tests beside stress-ng): a game in state R whose
+time on the CPU stood still for 110 s, its group's weight at 19 of 1024.
+
+A game of ours that hangs never looks like that: it either sleeps (waiting on
+something) or runs and uses CPU time. So a process of the script's tmux server
+that is runnable and has had no CPU for a whole second is the kernel's fault,
+and this watch clears it: it moves the nice value of the process's autogroup
+one step and back, which makes the kernel weigh the group afresh. Each time is
+reported on standard error (and appended to GARVOLK_SCHED_WATCH_LOG if set),
+so a run shows when it happened. The watch leaves the script at once and
+goes on in the background, no child of the script's, and ends with it.
+"""
+
+import os
+import sys
+import time
+
+LOOK = 0.25  # seconds between looks
+PATIENCE = 1.0  # seconds runnable without CPU time before the kernel is nudged
+
+
+def read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def session_of(pid):
+    stat = read(f"/proc/{pid}/stat")
+    return int(stat.rsplit(")", 1)[1].split()[3]) if stat else None
+
+
+def servers_of(socket, own_session):
+    """The tmux server of the socket: the process outside the script's
+    session that was started with -L SOCKET."""
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        args = (read(f"/proc/{name}/cmdline") or "").split("\0")
+        if any(a == "-L" and b == socket for a, b in zip(args, args[1:])):
+            if session_of(name) not in (None, own_session):
+                found.append(int(name))
+    return found
+
+
+def below(pids):
+    """The processes and every process below them."""
+    found, todo = set(), list(pids)
+    while todo:
+        pid = todo.pop()
+        if pid in found:
+            continue
+        found.add(pid)
+        try:
+            tasks = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for tid in tasks:
+            todo.extend(int(c) for c in (read(f"/proc/{pid}/task/{tid}/children") or "").split())
+    return found
+
+
+def report(text):
+    line = f"scheduler watch: {text}"
+    print(line, file=sys.stderr, flush=True)
+    log = os.environ.get("GARVOLK_SCHED_WATCH_LOG")
+    if log:
+        with open(log, "a") as f:
+            f.write(f"{time.strftime('%H:%M:%S')} {line}\n")
+
+
+def set_nice(pid, nice):
+    # Outside root the kernel takes one change of an autogroup each 0.1 s.
+    for _ in range(10):
+        try:
+            with open(f"/proc/{pid}/autogroup", "w") as f:
+                f.write(str(nice))
+            return True
+        except BlockingIOError:
+            time.sleep(0.11)
+        except OSError:
+            return False
+    return False
+
+
+def reweigh(pid):
+    """Moves the autogroup's nice value one step and back."""
+    group = (read(f"/proc/{pid}/autogroup") or "").split()
+    if len(group) != 3:
+        return False
+    nice = int(group[2])
+    step = nice + 1 if nice < 19 else nice - 1
+    return set_nice(pid, step) and set_nice(pid, nice)
+
+
+def main():
+    socket, script = sys.argv[1], int(sys.argv[2])
+    if (read("/proc/sys/kernel/sched_autogroup_enabled") or "0").strip() != "1":
+        return
+    if os.fork():
+        os._exit(0)
+    own_session = session_of(os.getpid())
+    since = {}  # (pid, tid) -> (CPU time, when it last changed)
+    servers = []
+    while os.path.exists(f"/proc/{script}"):
+        now = time.monotonic()
+        servers = [p for p in servers if os.path.exists(f"/proc/{p}")] or servers_of(socket, own_session)
+        seen = set()
+        for pid in below(servers):
+            try:
+                tasks = os.listdir(f"/proc/{pid}/task")
+            except OSError:
+                continue
+            for tid in tasks:
+                stat = read(f"/proc/{pid}/task/{tid}/stat")
+                sched = read(f"/proc/{pid}/task/{tid}/schedstat")
+                if not stat or not sched:
+                    continue
+                key = (pid, tid)
+                seen.add(key)
+                state = stat.rsplit(")", 1)[1].split()[0]
+                cpu = sched.split()[0]
+                last = since.get(key)
+                if state != "R" or not last or last[0] != cpu:
+                    since[key] = (cpu, now)
+                elif now - last[1] >= PATIENCE:
+                    name = (read(f"/proc/{pid}/comm") or "?").strip()
+                    done = reweigh(pid)
+                    report(
+                        f"{name} (pid {pid}) was runnable but not run for "
+                        f"{now - last[1]:.1f} s; "
+                        + ("its group was weighed afresh" if done else "its group could not be changed")
+                    )
+                    since[key] = (cpu, now)
+        for key in set(since) - seen:
+            del since[key]
+        time.sleep(LOOK)
+
+
+if __name__ == "__main__":
+    main()
