@@ -170,7 +170,7 @@ TEST(CardAudio, TonesAreRecordedOnTimeInOrderWithTheirPitchAndLength) {
     // The card sleeps while the speaker is quiet: the quarter second waited
     // between the tones is not in the recording, only the lead the second
     // tone starts with, and nothing follows the second tone but the rest of
-    // its period. (How soon a tone sounds after its call is the benchmark's.)
+    // its period.
     const double gap = heard[1].begin - heard[0].end;
     EXPECT_GT(gap, ToneQueue::lead - 0.005);
     EXPECT_LT(gap, ToneQueue::lead + 0.05);
