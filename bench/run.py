@@ -482,8 +482,8 @@ ROWS_OF_TABLE = [
     ("window cpu", "window waiting at a key: CPU", "% core", 1.0, 1),
     ("window threads", "window waiting at a key: threads", "", None, 0),
     ("window rss", "window waiting at a key: RSS", "MB", 40.0, 1),
-    ("window sound cpu", "window waiting, SDL_AUDIODRIVER=dummy: CPU", "% core", None, 1),
-    ("window sound threads", "window waiting, SDL_AUDIODRIVER=dummy: threads", "", None, 0),
+    ("window sound cpu", "window waiting, ALSA's null device as the card: CPU", "% core", None, 1),
+    ("window sound threads", "window waiting, ALSA's null device as the card: threads", "", None, 0),
     ("x server cpu", "X server while the window waits: CPU", "% core", None, 1),
     ("question cpu", "terminal waiting at the question: CPU", "% core", 0.2, 2),
     ("terminal cpu", "terminal waiting at a key in play: CPU", "% core", 0.2, 2),
@@ -494,7 +494,7 @@ ROWS_OF_TABLE = [
     ("latency p99", f"key into the pty -> first byte back, p99 of {STEPS}", "ms", 3.0, 2),
     ("latency max", f"key into the pty -> first byte back, max of {STEPS}", "ms", None, 2),
     ("start", "start -> the question in a terminal", "ms", 30.0, 1),
-    ("start without sound", "the same with SDL_AUDIODRIVER=dummy", "ms", None, 1),
+    ("start with a card", "the same with ALSA's null device as the card", "ms", None, 1),
     ("peak", "peak memory in a terminal (VmHWM)", "MB", 9.0, 1),
 ]
 
@@ -595,14 +595,20 @@ def main():
     bench = os.path.join(build, "bench", "garvolk_bench")
 
     # The player's environment, less what would choose for the game: no
-    # display for the terminal runs, no SDL settings anywhere.
-    base = {k: v for k, v in os.environ.items() if not k.startswith("SDL_")}
+    # display for the terminal runs, no SDL or ALSA settings anywhere.
+    base = {k: v for k, v in os.environ.items() if not k.startswith(("SDL_", "ALSA_"))}
     base.update(TERM="xterm-256color", LANG="C.UTF-8")
     base.pop("LC_ALL", None)
     terminal_env = {k: v for k, v in base.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
 
     before = machine()
     work = tempfile.mkdtemp(prefix="garvolk-bench-")
+    # A sound card on a machine that may have none: ALSA's null device, which
+    # takes the samples and plays nothing, read from this file in place of
+    # ALSA's own configuration.
+    silent_card = os.path.join(work, "silent-card.conf")
+    with open(silent_card, "w") as f:
+        f.write("pcm.!default { type null }\n")
     figures = {"game": {}, "peer": {}}
     notes = {}
     for side in figures.values():
@@ -620,9 +626,9 @@ def main():
         say(f"timing {args.starts} starts of each game")
         for i in range(args.starts):
             figures["game"]["start"].append(start_time([game], folder, terminal_env, game_question, "the question"))
-            # What opening the sound card adds: its start with SDL's silent driver.
-            figures["game"]["start without sound"].append(
-                start_time([game], folder, dict(terminal_env, SDL_AUDIODRIVER="dummy"), game_question, "the question")
+            # What a sound card that opens adds to the start.
+            figures["game"]["start with a card"].append(
+                start_time([game], folder, dict(terminal_env, ALSA_CONFIG_PATH=silent_card), game_question, "the question")
             )
             if peer:
                 figures["peer"]["start"].append(
@@ -653,19 +659,19 @@ def main():
                 except BenchError as e:
                     failed.append(f"GARVOLK in a window, run {i + 1}: {e}")
                 # What an open sound card adds while the speaker is quiet, on a
-                # machine that may have none: SDL's silent driver opens one.
+                # machine that may have none.
                 try:
                     game_window_session(
                         game,
                         folder,
-                        dict(window_env, SDL_AUDIODRIVER="dummy"),
+                        dict(window_env, ALSA_CONFIG_PATH=silent_card),
                         display,
                         xvfb.pid,
                         figures["game"],
                         "window sound",
                     )
                 except BenchError as e:
-                    failed.append(f"GARVOLK in a window with SDL's silent driver, run {i + 1}: {e}")
+                    failed.append(f"GARVOLK in a window with ALSA's null device, run {i + 1}: {e}")
         else:
             for key, *_ in ROWS_OF_TABLE:
                 if key.startswith(("window", "x server")):

@@ -38,6 +38,12 @@ int main() {
     }
     machine.reset();
     held.release(status != 0);
+    // Why the window did not open, when the player can mend it by installing
+    // what is missing; said before what it led to.
+    const std::string missing = windowLibraryFailure();
+    if (!missing.empty())
+        std::fprintf(stderr, "garvolk: the window's library could not be loaded: %s\n",
+                     missing.c_str());
     if (!fallbackNote().empty()) std::fprintf(stderr, "garvolk: %s\n", fallbackNote().c_str());
     if (!message.empty()) std::fprintf(stderr, "garvolk: %s\n", message.c_str());
     return status;

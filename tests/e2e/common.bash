@@ -6,6 +6,11 @@
 # defines on_exit.
 work=$(mktemp -d)
 socket=garvolk-$1-$$
+# ALSA's null device as the only sound card, in place of the machine's: the
+# game opens its sound and plays it as on a card, and a test run is never
+# heard. (ALSA reads the file named in ALSA_CONFIG_PATH instead of its own.)
+printf 'pcm.!default { type null }\n' >"$work/silent-card.conf"
+silent_card="ALSA_CONFIG_PATH=$work/silent-card.conf"
 # The server stays up between sessions: a new session asked for while the
 # last one's server is still going down would find it gone.
 tmux_conf=$work/tmux.conf

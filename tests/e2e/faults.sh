@@ -99,7 +99,7 @@ folder() {
 start() {
     local run=$1 dir=$2 before=$3 errors=${4-"2>'$work/$run.err'"}
     tmux_ new-session -d -s "$run" -x 80 -y 25 \
-        "cd '$dir' && ulimit -c 0; (${limit-} exec env -u DISPLAY SDL_AUDIODRIVER=dummy LSAN_OPTIONS=detect_leaks=0 $before '$play/garvolk.bin' $errors); echo \$? >'$work/$run.code'; stty -a >'$work/$run.stty'; stty -icanon min 0 time 0; cat >'$work/$run.left'; stty icanon; echo AFTER; mv '$work/$run.code' '$work/$run.status'; sleep 120"
+        "cd '$dir' && ulimit -c 0; (${limit-} exec env -u DISPLAY $silent_card LSAN_OPTIONS=detect_leaks=0 $before '$play/garvolk.bin' $errors); echo \$? >'$work/$run.code'; stty -a >'$work/$run.stty'; stty -icanon min 0 time 0; cat >'$work/$run.left'; stty icanon; echo AFTER; mv '$work/$run.code' '$work/$run.status'; sleep 120"
 }
 
 # capture-pane drops the blanks at the end of a row: texts are matched without them.

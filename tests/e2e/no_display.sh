@@ -48,7 +48,7 @@ while [[ -e /tmp/.X11-unix/X$unserved || -e /tmp/.X$unserved-lock ]]; do unserve
 for case in "unset:-u DISPLAY" "unserved:DISPLAY=:$unserved"; do
     run=${case%%:*} how=${case#*:}
     tmux_ new-session -d -s "$run" -x 80 -y 25 \
-        "cd '$work/play' && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $how SDL_AUDIODRIVER=dummy $quiet_leaks ./garvolk.bin 2>'$work/$run.err'; echo \$? >'$work/$run.status'; sleep 60"
+        "cd '$work/play' && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $how $silent_card $quiet_leaks ./garvolk.bin 2>'$work/$run.err'; echo \$? >'$work/$run.status'; sleep 60"
     wait_row "$run" 1 "^Do you require VGA graphics mode \?" || { fail "$run: no question"; continue; }
     tmux_ send-keys -t "$run" y Enter
     # Row 22: 29 blanks, the credit line in light red, then at once the

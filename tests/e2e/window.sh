@@ -93,7 +93,7 @@ quiet_leaks="LSAN_OPTIONS=detect_leaks=0"
 start() {
     local run=$1 dir=$2
     tmux_ new-session -d -s "$run" -x 80 -y 25 \
-        "cd '$dir' && DISPLAY=$display SDL_AUDIODRIVER=dummy $quiet_leaks ./garvolk.bin 2>'$work/$run.err'; echo \$? >'$work/$run.status'; sleep 60"
+        "cd '$dir' && DISPLAY=$display $silent_card $quiet_leaks ./garvolk.bin 2>'$work/$run.err'; echo \$? >'$work/$run.status'; sleep 60"
 }
 
 # Waits up to 20 s for the pane of a run to show a text.
@@ -335,7 +335,9 @@ else
         { fail "the player's picture did not move $back back"; keep back; }
 fi
 
-press q
+# Q ends the game as it is pressed: the window may be gone before a release
+# could be sent to it, so only the press is.
+DISPLAY=$display xdotool keydown --window "$win" q
 status=$(status_of real)
 [[ $status == 0 ]] || fail "Q in the window ended the game with status $status: $(cat "$work/real.err")"
 window_gone || fail "the window stayed open after Q"

@@ -30,10 +30,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "Architecture: $(field Architecture)"
 [[ $(field Maintainer) =~ \<.+@.+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [[ -n $(field Description) ]] || fail "no Description"
-# The dependencies come from the shared libraries the programs use.
+# The dependencies come from the shared libraries the programs use, and SDL,
+# which the game loads for its window.
 depends=$(field Depends)
 tr ',|' '\n\n' <<<"$depends" | sed 's/ *(.*//; s/^ *//' >"$work/depends"
-for library in libc6 libstdc++6 libsdl2-2.0-0 libncursesw6; do
+for library in libc6 libstdc++6 libsdl2-2.0-0 libncursesw6 libasound2; do
     grep -qx -- "$library" "$work/depends" || fail "Depends lacks $library: $depends"
 done
 

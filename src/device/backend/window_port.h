@@ -10,9 +10,10 @@
 // What the window's events told besides the keys typed in it.
 enum class WindowEvent { none, closed };
 
-// The window and the sound card as the real machine sees them. The SDL
-// realisations live in window/ and audio/; without SDL both factories give
-// nothing, and the graphics display cannot be selected.
+// The window and the sound card as the real machine sees them. The window is
+// SDL's (window/), loaded only when it is first opened; the sound card is
+// ALSA's (audio/). A game built without either has its factory give nothing:
+// no graphics display, or a silent speaker.
 class WindowPort {
   public:
     virtual ~WindowPort() = default;
@@ -46,3 +47,7 @@ class AudioPort {
 
 std::unique_ptr<WindowPort> makeWindow();
 std::unique_ptr<AudioPort> makeAudio();
+// Why no window could be opened when the cause is on the player's machine, not
+// the display: the window's library, or a function of it, could not be
+// loaded. Empty otherwise.
+std::string windowLibraryFailure();

@@ -22,13 +22,18 @@ extern "C" int onDisplayLost(Display* display) {
 
 }  // namespace
 
-void endWhenDisplayLost() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && SDL_strcasecmp(driver, "x11") == 0) XSetIOErrorHandler(onDisplayLost);
+void endWhenDisplayLost(const SdlLibrary& sdl) {
+    const char* driver = sdl.SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || sdl.SDL_strcasecmp(driver, "x11") != 0) return;
+    // SDL links Xlib, so a look-up through SDL's handle finds the Xlib that
+    // holds SDL's connection. SDL on X without Xlib cannot be, so a miss
+    // leaves Xlib's own handler, which also ends the program.
+    if (void* found = sdl.symbol("XSetIOErrorHandler"))
+        reinterpret_cast<decltype(&XSetIOErrorHandler)>(found)(onDisplayLost);
 }
 
-#else
+#elif GARVOLK_HAVE_SDL
 
-void endWhenDisplayLost() {}
+void endWhenDisplayLost(const SdlLibrary&) {}
 
 #endif

@@ -14,6 +14,7 @@
 
 #include "device/backend/window/lost_display.h"
 #include "device/backend/window/sdl_keys.h"
+#include "device/backend/window/sdl_library.h"
 #include "device/backend/window/x11_connection.h"
 #include "device/palette.h"
 #include "device/picture.h"
@@ -36,7 +37,7 @@ constexpr int terminalLookMs = 50;
 
 // SDL's offscreen and dummy drivers start when there is no display at all; they
 // count as a display only when asked for by name.
-bool namedByUser(const char* driver) {
+bool namedByUser(const SdlLibrary& sdl, const char* driver) {
     const char* wanted = std::getenv("SDL_VIDEODRIVER");
     if (!wanted) return false;
     std::string list = wanted;
@@ -44,18 +45,18 @@ bool namedByUser(const char* driver) {
     while (start <= list.size()) {
         std::size_t end = list.find(',', start);
         if (end == std::string::npos) end = list.size();
-        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
+        if (sdl.SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
         start = end + 1;
     }
     return false;
 }
 
-bool realDisplay() {
-    const char* driver = SDL_GetCurrentVideoDriver();
+bool realDisplay(const SdlLibrary& sdl) {
+    const char* driver = sdl.SDL_GetCurrentVideoDriver();
     if (!driver) return false;
     bool headless =
-        SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
-    return !headless || namedByUser(driver);
+        sdl.SDL_strcasecmp(driver, "offscreen") == 0 || sdl.SDL_strcasecmp(driver, "dummy") == 0;
+    return !headless || namedByUser(sdl, driver);
 }
 
 // Milliseconds from now to the next change of a blink of the given period.
@@ -73,7 +74,7 @@ class SdlWindow : public WindowPort {
 
     bool open() override {
         if (window_) {
-            SDL_ShowWindow(window_);
+            sdl_->SDL_ShowWindow(window_);
             return true;
         }
         if (failed_) return false;
@@ -86,7 +87,7 @@ class SdlWindow : public WindowPort {
 
     void present(const PlanarScreen& screen, const Caret& caret, int caretColour) override {
         if (!window_) return;
-        Uint32 now = SDL_GetTicks();
+        Uint32 now = sdl_->SDL_GetTicks();
         caretShown_ = caret.visible;
         blinkShown_ = false;
         bool cursorOn = caret.visible && now / cursorBlinkMs % 2 == 0;
@@ -97,7 +98,7 @@ class SdlWindow : public WindowPort {
 
     void present(const TextScreen& text, const Caret& caret) override {
         if (!window_) return;
-        Uint32 now = SDL_GetTicks();
+        Uint32 now = sdl_->SDL_GetTicks();
         caretShown_ = caret.visible;
         blinkShown_ = hasBlink(text);
         bool blinkOn = now / blinkMs % 2 == 0;
@@ -113,7 +114,7 @@ class SdlWindow : public WindowPort {
 
     int msToNextChange() const override {
         if (!window_) return -1;
-        Uint32 now = SDL_GetTicks();
+        Uint32 now = sdl_->SDL_GetTicks();
         int ms = -1;
         auto sooner = [&ms](int candidate) { ms = ms < 0 ? candidate : std::min(ms, candidate); };
         if (heldBack_) sooner(int(std::max<Sint64>(0, Sint64(lastPresent_ + refreshMs_) - now)));
@@ -124,14 +125,14 @@ class SdlWindow : public WindowPort {
 
     WindowEvent pump(int ms, int alsoFd, std::deque<std::string>& keys) override {
         SDL_Event e;
-        if (!SDL_PollEvent(&e)) {
-            if (ms <= 0 || !waitForEvent(ms, alsoFd) || !SDL_PollEvent(&e))
+        if (!sdl_->SDL_PollEvent(&e)) {
+            if (ms <= 0 || !waitForEvent(ms, alsoFd) || !sdl_->SDL_PollEvent(&e))
                 return WindowEvent::none;
         }
         WindowEvent found = WindowEvent::none;
         do
             if (handle(e, keys) == WindowEvent::closed) found = WindowEvent::closed;
-        while (SDL_PollEvent(&e));
+        while (sdl_->SDL_PollEvent(&e));
         return found;
     }
 
@@ -171,9 +172,10 @@ class SdlWindow : public WindowPort {
             pollfd fds[2] = {{xFd_, POLLIN, 0}, {alsoFd, POLLIN, 0}};
             return poll(fds, alsoFd >= 0 ? 2 : 1, ms) > 0;
         }
-        if (alsoFd < 0) return SDL_WaitEventTimeout(nullptr, ms) == 1;
+        if (alsoFd < 0) return sdl_->SDL_WaitEventTimeout(nullptr, ms) == 1;
         for (int left = ms; left > 0; left -= terminalLookMs) {
-            if (SDL_WaitEventTimeout(nullptr, std::min(left, terminalLookMs)) == 1) return true;
+            if (sdl_->SDL_WaitEventTimeout(nullptr, std::min(left, terminalLookMs)) == 1)
+                return true;
             pollfd input = {alsoFd, POLLIN, 0};
             if (poll(&input, 1, 0) > 0) return true;
         }
@@ -181,10 +183,10 @@ class SdlWindow : public WindowPort {
     }
 
     void destroy() {
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (window_) SDL_DestroyWindow(window_);
-        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (texture_) sdl_->SDL_DestroyTexture(texture_);
+        if (renderer_) sdl_->SDL_DestroyRenderer(renderer_);
+        if (window_) sdl_->SDL_DestroyWindow(window_);
+        if (videoStarted_) sdl_->SDL_QuitSubSystem(SDL_INIT_VIDEO);
         texture_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
@@ -197,22 +199,25 @@ class SdlWindow : public WindowPort {
         // program file is called.
         setenv("SDL_VIDEO_X11_WMCLASS", "garvolk", 1);
         setenv("SDL_VIDEO_WAYLAND_WMCLASS", "garvolk", 1);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        sdl_ = SdlLibrary::get();
+        if (!sdl_) return false;
+        if (sdl_->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
-        if (!realDisplay()) return false;
-        endWhenDisplayLost();
+        if (!realDisplay(*sdl_)) return false;
+        endWhenDisplayLost(*sdl_);
         int scale = 1;
         SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        if (sdl_->SDL_GetDisplayUsableBounds(0, &usable) == 0)
             scale = std::max(1, std::min(usable.w / screenWidth, usable.h / screenHeight));
         SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        if (sdl_->SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
             refreshMs_ = Uint32(1000 / mode.refresh_rate);
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        window_ = SDL_CreateWindow("GARVOLK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        sdl_->SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        window_ =
+            sdl_->SDL_CreateWindow("GARVOLK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return false;
-        SDL_SetWindowMinimumSize(window_, screenWidth / 2, screenHeight / 2);
+        sdl_->SDL_SetWindowMinimumSize(window_, screenWidth / 2, screenHeight / 2);
         // SDL's software renderer, drawing straight into the window's own
         // framebuffer (without the hint SDL would load OpenGL to make it). One
         // 640x480 picture scaled by whole multiples, redrawn only where it
@@ -220,15 +225,15 @@ class SdlWindow : public WindowPort {
         // pool of threads and, where it is itself done in software (llvmpipe
         // or softpipe, as under Xvfb or in a plain virtual machine), compile
         // shaders at the first picture, seconds on a busy machine.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        sdl_->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = sdl_->SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return false;
-        SDL_RenderSetLogicalSize(renderer_, screenWidth, screenHeight);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, screenWidth, screenHeight);
+        sdl_->SDL_RenderSetLogicalSize(renderer_, screenWidth, screenHeight);
+        texture_ = sdl_->SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, screenWidth, screenHeight);
         if (!texture_) return false;
-        SDL_StartTextInput();
-        xFd_ = x11ConnectionFd(window_);
+        sdl_->SDL_StartTextInput();
+        xFd_ = x11ConnectionFd(*sdl_, window_);
         // Only a window that opens holds pictures: a game in the terminal
         // never needs them.
         for (auto* picture : {&base_, &frame_, &next_})
@@ -280,23 +285,23 @@ class SdlWindow : public WindowPort {
             }
         }
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        sdl_->SDL_GetRendererOutputSize(renderer_, &w, &h);
         bool wholeMultiples = w >= screenWidth && h >= screenHeight;
         bool partial = wholeMultiples && !whole;
         SDL_Rect changed = partial ? changedRect() : SDL_Rect{0, 0, screenWidth, screenHeight};
         frame_.swap(next_);
         if (changed.w == 0) return;
         const Uint32* from = &frame_[std::size_t(changed.y * screenWidth + changed.x)];
-        SDL_UpdateTexture(texture_, &changed, from, screenWidth * int(sizeof(Uint32)));
-        SDL_RenderSetIntegerScale(renderer_, wholeMultiples ? SDL_TRUE : SDL_FALSE);
+        sdl_->SDL_UpdateTexture(texture_, &changed, from, screenWidth * int(sizeof(Uint32)));
+        sdl_->SDL_RenderSetIntegerScale(renderer_, wholeMultiples ? SDL_TRUE : SDL_FALSE);
         if (partial) {
-            SDL_RenderCopy(renderer_, texture_, &changed, &changed);
+            sdl_->SDL_RenderCopy(renderer_, texture_, &changed, &changed);
         } else {
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderClear(renderer_);
-            SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+            sdl_->SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            sdl_->SDL_RenderClear(renderer_);
+            sdl_->SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         }
-        SDL_RenderPresent(renderer_);
+        sdl_->SDL_RenderPresent(renderer_);
     }
 
     static Uint32 argb(int colour) {
@@ -353,11 +358,13 @@ class SdlWindow : public WindowPort {
     }
 
     void toggleFullscreen() {
-        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        bool full = sdl_->SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        sdl_->SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         exposed_ = true;
     }
 
+    // Set once the window is first made, and kept: SDL stays loaded.
+    const SdlLibrary* sdl_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -390,11 +397,19 @@ std::unique_ptr<WindowPort> makeWindow() {
     return std::make_unique<SdlWindow>();
 }
 
+std::string windowLibraryFailure() {
+    return SdlLibrary::loadFailure();
+}
+
 #else
 
 // Built without SDL: there is no window, so no graphics display.
 std::unique_ptr<WindowPort> makeWindow() {
     return nullptr;
+}
+
+std::string windowLibraryFailure() {
+    return "";
 }
 
 #endif
