@@ -17,9 +17,10 @@ tmux_conf=$work/tmux.conf
 echo 'set -s exit-empty off' >"$tmux_conf"
 tmux_() { tmux -L "$socket" -f "$tmux_conf" "$@"; }
 # The kernel here can leave a pane's process runnable but unrun for minutes
-# (the watch says how); the watch keeps the server's processes running.
-python3 "$(dirname "${BASH_SOURCE[0]}")/scheduler_watch.py" "$socket" $$ &
-scheduler_watch=$!
+# (the watch says how); the watch keeps the server's processes running. It
+# goes on in the background by itself, no child of the script, so a script's
+# own `wait` never waits for it, and it ends with the script.
+python3 "$(dirname "${BASH_SOURCE[0]}")/scheduler_watch.py" "$socket" $$
 e2e_cleanup() {
     if declare -F on_exit >/dev/null; then on_exit; fi
     tmux_ kill-server 2>/dev/null || true
