@@ -16,9 +16,10 @@ time on the CPU stood still for 110 s, its group's weight at 19 of 1024.
 A game of ours that hangs never looks like that: it either sleeps (waiting on
 something) or runs and uses CPU time. So a process of the script's tmux server
 that is runnable and has had no CPU for a whole second is the kernel's fault,
-and this watch clears it: it moves the nice value of the process's autogroup
-one step and back, which makes the kernel weigh the group afresh. Each time is
-reported on standard error (and appended to GARVOLK_SCHED_WATCH_LOG if set),
+and this watch clears it: it moves the process to another of the cores it may
+use and gives it back all of them, so that the kernel queues it afresh, on a
+core where its group's place is worked out anew. Each time is reported on
+standard error (and appended to GARVOLK_SCHED_WATCH_LOG if set),
 so a run shows when it happened. The watch leaves the script at once and
 goes on in the background, no child of the script's, and ends with it.
 """
@@ -84,28 +85,20 @@ def report(text):
             f.write(f"{time.strftime('%H:%M:%S')} {line}\n")
 
 
-def set_nice(pid, nice):
-    # Outside root the kernel takes one change of an autogroup each 0.1 s.
-    for _ in range(10):
-        try:
-            with open(f"/proc/{pid}/autogroup", "w") as f:
-                f.write(str(nice))
-            return True
-        except BlockingIOError:
-            time.sleep(0.11)
-        except OSError:
+def move(tid):
+    """Moves the thread off its core and gives it back every core it may use.
+    False where it may use only the one core, or cannot be moved."""
+    try:
+        cores = os.sched_getaffinity(tid)
+        stat = read(f"/proc/{tid}/stat")
+        on = int(stat.rsplit(")", 1)[1].split()[36]) if stat else None
+        if on not in cores or len(cores) < 2:
             return False
-    return False
-
-
-def reweigh(pid):
-    """Moves the autogroup's nice value one step and back."""
-    group = (read(f"/proc/{pid}/autogroup") or "").split()
-    if len(group) != 3:
+        os.sched_setaffinity(tid, cores - {on})
+        os.sched_setaffinity(tid, cores)
+        return True
+    except OSError:
         return False
-    nice = int(group[2])
-    step = nice + 1 if nice < 19 else nice - 1
-    return set_nice(pid, step) and set_nice(pid, nice)
 
 
 def main():
@@ -140,11 +133,11 @@ def main():
                     since[key] = (cpu, now)
                 elif now - last[1] >= PATIENCE:
                     name = (read(f"/proc/{pid}/comm") or "?").strip()
-                    done = reweigh(pid)
+                    done = move(int(tid))
                     report(
-                        f"{name} (pid {pid}) was runnable but not run for "
+                        f"{name} (pid {pid}, thread {tid}) was runnable but not run for "
                         f"{now - last[1]:.1f} s; "
-                        + ("its group was weighed afresh" if done else "its group could not be changed")
+                        + ("it was moved to another core" if done else "it could not be moved")
                     )
                     since[key] = (cpu, now)
         for key in set(since) - seen:
