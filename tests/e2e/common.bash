@@ -38,6 +38,18 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 screen_of() { tmux_ capture-pane -p -t "$1"; }
 
+# Waits up to 30 s until the pane of a session shows the text; if it never
+# does, prints the pane and ends the script.
+wait_text() {
+    for _ in $(seq 300); do
+        screen_of "$1" | grep -qF -- "$2" && return 0
+        sleep 0.1
+    done
+    echo "never shown: $2" >&2
+    screen_of "$1" >&2
+    exit 1
+}
+
 # Waits up to 20 s for the game of a run to end; prints its exit status.
 status_of() {
     for _ in $(seq 400); do

@@ -19,16 +19,7 @@ done
 
 # capture-pane drops the blanks at the end of a row, so texts are matched without them.
 screen() { tmux_ capture-pane -p -t game; }
-# Waits until the terminal shows the text, or fails the test after a while.
-waitFor() {
-    for _ in $(seq 400); do
-        if screen | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
-    done
-    echo "never shown: $1" >&2
-    screen >&2
-    exit 1
-}
+waitFor() { wait_text game "$1"; }
 keys() { tmux_ send-keys -t game "$@"; }
 
 tmux_ new-session -d -s game -x 80 -y 25 -c "$work" \

@@ -31,16 +31,7 @@ import sys
 line = sys.stdin.buffer.read().decode('utf-8').split('\n')[$1 - 1].ljust(80)
 sys.stdout.buffer.write(line[$2 - 1:$2 - 1 + ${3:-1}].encode('utf-8'))"
 }
-# Waits until the terminal shows the text, or fails the test after a while.
-waitFor() {
-    for _ in $(seq 300); do
-        if screen | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
-    done
-    echo "never shown: $1" >&2
-    screen >&2
-    exit 1
-}
+waitFor() { wait_text edit "$1"; }
 waitGone() {
     for _ in $(seq 300); do
         if ! screen | grep -qF -- "$1"; then return 0; fi

@@ -26,13 +26,7 @@ line = sys.stdin.buffer.read().decode('utf-8').split('\n')[$1 - 1].ljust(80)
 sys.stdout.buffer.write(line[$2 - 1:$2 - 1 + ${3:-1}].encode('utf-8'))"
 }
 at() { cells "$1" "$2" 1; }
-waitFor() {
-    for _ in $(seq 1 200); do
-        pane | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    echo "never showed: $1"; pane; exit 1
-}
+waitFor() { wait_text 0 "$1"; }
 fail() { echo "$1"; pane; exit 1; }
 # Retries a check until it holds, for up to 20 s: the terminal shows a change
 # a moment after the key that makes it.
