@@ -384,7 +384,9 @@ def start_xvfb():
     for _ in range(20):
         if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
             server = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                # -noreset: left by its last client, a server starts over and
+                # refuses whoever connects meanwhile.
+                ["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
                 stdout=log,
                 stderr=log,
             )

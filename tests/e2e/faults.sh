@@ -337,7 +337,9 @@ save_in_read_only_folder() {
 # runs side by side never meet on one.
 xserver() {
     local named=$work/xdisplay$1 pid
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$named" >"$work/xvfb$1.log" 2>&1 &
+    # -noreset: a server left by its last client starts over, and refuses
+    # whoever connects meanwhile; the game must never meet that.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$named" >"$work/xvfb$1.log" 2>&1 &
     pid=$!
     if eventually grep -qsx '[0-9][0-9]*' "$named"; then
         echo ":$(cat "$named") $pid"
@@ -347,6 +349,26 @@ xserver() {
     return 1
 }
 has_window() { xwininfo -display "$1" -name GARVOLK >/dev/null 2>&1; }
+# What the game of a run is doing, for a case that waited in vain: each of
+# its threads' state and where in the kernel it waits, what it wrote on
+# standard error, and the windows the display holds.
+game_state() {
+    local run=$1 display=${2-} pid task
+    pid=$(game_pid "$run")
+    if [[ -n $pid && -d /proc/$pid ]]; then
+        for task in /proc/"$pid"/task/*; do
+            printf ' [thread %s: %s, waiting in %s]' "${task##*/}" \
+                "$(awk '{print $3}' "$task/stat" 2>/dev/null)" "$(cat "$task/wchan" 2>/dev/null)"
+        done
+    else
+        printf ' [no game running]'
+    fi
+    printf ' [standard error: %s]' "$(tr '\n' ' ' <"$work/$run.err" 2>/dev/null)"
+    if [[ -n $display ]]; then
+        printf ' [windows on %s: %s]' "$display" \
+            "$(xwininfo -display "$display" -root -tree 2>&1 | grep -o '"[^"]*"' | tr '\n' ' ')"
+    fi
+}
 
 # The window's X server killed under it: status 1, a message that says so on
 # the terminal given back.
@@ -356,7 +378,7 @@ window_killed() {
     start "$run" "$dir" "DISPLAY=$display" ""
     reach "$run" ask || return 0
     tmux_ send-keys -t "$run" y Enter
-    eventually has_window "$display" || { note "no window opened"; return 0; }
+    eventually has_window "$display" || { note "no window opened:$(game_state "$run" "$display")"; return 0; }
     kill "$server"
     check_end "$run" 1 "$dir"
     shows "$run" "garvolk: the window's display $display went away" || {
@@ -379,7 +401,7 @@ dumb_window() {
     local run=dumb-window dir=$work/dumb-window display=$1
     folder "$dir" shipped
     start "$run" "$dir" "TERM=dumb DISPLAY=$display"
-    eventually has_window "$display" || { note "no window opened"; return 0; }
+    eventually has_window "$display" || { note "no window opened:$(game_state "$run" "$display")"; return 0; }
     shows_not "$run" "Do you require VGA graphics mode ?" || note "the question was asked in the dumb terminal"
     kill -TERM "$(game_pid "$run")"
     check_end "$run" 143 "$dir"

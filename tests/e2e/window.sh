@@ -48,6 +48,7 @@ give_up() {
         tmux_ capture-pane -p -t "$run"
         echo "--- what $run wrote to standard error:"
         cat "$work/$run.err" 2>/dev/null
+        [[ -s $work/$run.status ]] && echo "--- $run ended with status $(cat "$work/$run.status")"
     done
     exit 1
 }
@@ -57,7 +58,9 @@ display=
 number=$((100 + $$ % 800))
 for _ in $(seq 20); do
     if [[ ! -e /tmp/.X11-unix/X$number && ! -e /tmp/.X$number-lock ]]; then
-        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+        # -noreset: a server left by its last client starts over, and refuses
+        # whoever connects meanwhile (a game, a screenshot).
+        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
         xvfb=$!
         for _ in $(seq 400); do
             kill -0 "$xvfb" 2>/dev/null || break
@@ -169,7 +172,12 @@ within() {
 shot_passes() { shot "$1" && look check "$1" <<<"$2" >/dev/null; }
 shot_until() { within "$2" shot_passes "$1" "$3"; }
 # The key names given are typed into the window, as a player would.
-press() { DISPLAY=$display xdotool key --window "$win" "$@"; }
+# Keys sent to the window; a window gone before they reach it ends the script
+# with what the games said.
+press() {
+    DISPLAY=$display xdotool key --window "$win" "$@" 2>"$work/press.err" ||
+        give_up "the keys $* could not be sent to window $win: $(cat "$work/press.err")"
+}
 
 # The checks of a dashed bar over x 160..569 with its upper row at y: the
 # style FF00 runs on from the lower row to the upper, so the upper row's
@@ -337,7 +345,8 @@ fi
 
 # Q ends the game as it is pressed: the window may be gone before a release
 # could be sent to it, so only the press is.
-DISPLAY=$display xdotool keydown --window "$win" q
+DISPLAY=$display xdotool keydown --window "$win" q 2>"$work/press.err" ||
+    give_up "Q could not be sent to window $win: $(cat "$work/press.err")"
 status=$(status_of real)
 [[ $status == 0 ]] || fail "Q in the window ended the game with status $status: $(cat "$work/real.err")"
 window_gone || fail "the window stayed open after Q"
