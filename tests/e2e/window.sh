@@ -344,10 +344,13 @@ else
 fi
 
 # Q ends the game as it is pressed: the window may be gone before a release
-# could be sent to it, so only the press is.
+# could be sent to it, so only the press is, and the key is let go once the
+# game has ended. (Held down, the X server would repeat it into the next
+# game's window.)
 DISPLAY=$display xdotool keydown --window "$win" q 2>"$work/press.err" ||
     give_up "Q could not be sent to window $win: $(cat "$work/press.err")"
 status=$(status_of real)
+DISPLAY=$display xdotool keyup q
 [[ $status == 0 ]] || fail "Q in the window ended the game with status $status: $(cat "$work/real.err")"
 window_gone || fail "the window stayed open after Q"
 tmux_ kill-session -t real
