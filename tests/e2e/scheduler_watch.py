@@ -6,12 +6,12 @@
 
 Every process a tmux pane starts leads a session of its own, and with the
 kernel's autogroups each session is a scheduling group of its own. The Linux
-6.18 scheduler (EEVDF with delayed dequeue) can leave such a group with the
-weight it had decayed to while it slept: woken beside a busy process of
-another group whose weight moves on every tick, it stays runnable and is not
-run again, for minutes, as long as the busy one runs. That was seen under the
-flake run (two cores, the tests beside stress-ng): a game in state R whose
-time on the CPU stood still for 110 s, its group's weight at 19 of 1024.
+6.18 scheduler (EEVDF) can leave such a group runnable and unrun beside a busy
+group whose weight it recomputes on every tick: the busy group's place in the
+queue is put back behind the other's each time, so it stays the one eligible
+to run, for minutes, as long as it is busy. That was seen under the flake run
+(two cores, the tests beside stress-ng): a game in state R whose time on the
+CPU stood still for 110 s.
 
 A game of ours that hangs never looks like that: it either sleeps (waiting on
 something) or runs and uses CPU time. So a process of the script's tmux server
