@@ -55,6 +55,18 @@ class Chart : public GameFixture {
     }
 };
 
+// The name question of a score whose save cannot go on: the program ends
+// with the status and the message.
+void expectTheProgramEnds(int status, const std::string& message) {
+    try {
+        enterHighScore();
+        ADD_FAILURE() << "the program went on";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, status);
+        EXPECT_EQ(end.message, message);
+    }
+}
+
 // The rank rule, the shift of rows, the name question and what is stored.
 TEST_F(Chart, EnterHighScore) {
     const Table listed = {{"Ann", 300}, {"Bea", 200}, {"Cy", 100}};
@@ -292,13 +304,7 @@ TEST_F(Chart, AFailedSaveEndsTheGameWithItsMessage) {
     state.screenNumber = 2;
     state.totalScore = 50;
     machine.type("Dot\r ");
-    try {
-        enterHighScore();
-        ADD_FAILURE() << "the game went on";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.status, 1);
-        EXPECT_EQ(end.message, "error 75: Path/File access error in highscr.dat");
-    }
+    expectTheProgramEnds(1, "error 75: Path/File access error in highscr.dat");
     EXPECT_EQ(devices().text.rowText(12).substr(0, 4), " 75 ");
     EXPECT_EQ(devices().text.rowText(14).substr(0, 37), "Path/File access error in highscr.dat");
 }
@@ -369,13 +375,7 @@ TEST_F(Chart, AChartThatCannotBeReadIsNeverReplaced) {
         playHasBegun();
         state.totalScore = 50;
         machine.type("Dot\r ");
-        try {
-            enterHighScore();
-            ADD_FAILURE() << "the game went on";
-        } catch (const ProgramEnd& end) {
-            EXPECT_EQ(end.status, 1);
-            EXPECT_EQ(end.message, "error 70: Permission denied in highscr.dat");
-        }
+        expectTheProgramEnds(1, "error 70: Permission denied in highscr.dat");
     }
     EXPECT_EQ(dir.read("highscr.dat"), old);
     EXPECT_FALSE(std::filesystem::exists("highscr.tmp"));
@@ -457,13 +457,7 @@ TEST_F(Chart, ANameTypedIsSavedWhenTheProgramEndsAtTheChart) {
         setTable({{"", 0}, {"", 0}, {"", 0}});
         state.totalScore = 50;
         ended.type("Dot\r");
-        try {
-            enterHighScore();
-            ADD_FAILURE() << "the program went on";
-        } catch (const ProgramEnd& end) {
-            EXPECT_EQ(end.status, 128 + SIGTERM);
-            EXPECT_EQ(end.message, c.message);
-        }
+        expectTheProgramEnds(128 + SIGTERM, c.message);
         EXPECT_EQ(devices().text.rowText(3).substr(39, 16), "HIGH SCORE CHART");
         EXPECT_EQ(dir.read("highscr.dat"), c.file);
     }
