@@ -291,24 +291,39 @@ def game_free(screen, row, col):
     return 2 <= row <= 17 and 21 <= col <= 60 and screen.at(row, col) == " "
 
 
-def game_terminal_session(game, folder, env, figures):
-    run = Run([game], folder, env)
+def terminal_session(run, first, first_what, start, in_play, in_play_what, player, free, figures):
+    """One session of a game in the pseudo-terminal, its first screen up to a
+    few steps in play; the game's own looks and keys are passed in."""
     try:
-        run.until(game_question, 10, "the question")
+        run.until(first, 10, first_what)
         run.pump(SETTLE)
         cpu, _, _ = watch_cpu(run, QUESTION_WATCH)
         figures["question cpu"].append(cpu)
-        run.send(b"n\r")
-        run.until(game_in_play, 20, "the first screen in play")
+        run.send(start)
+        run.until(in_play, 20, in_play_what)
         run.quiet(0.2, 5)
         cpu, rate, _ = watch_cpu(run, PLAY_WATCH)
         figures["terminal cpu"].append(cpu)
         figures["idle bytes"].append(rate)
         figures["terminal threads"].append(run.status("Threads"))
-        steps(run, game_player, game_free, figures)
+        steps(run, player, free, figures)
         figures["peak"].append(run.status("VmHWM") * 1024 / MB)
     finally:
         run.stop()
+
+
+def game_terminal_session(game, folder, env, figures):
+    terminal_session(
+        Run([game], folder, env),
+        game_question,
+        "the question",
+        b"n\r",
+        game_in_play,
+        "the first screen in play",
+        game_player,
+        game_free,
+        figures,
+    )
 
 
 def game_window_session(game, folder, env, display, xvfb, figures, prefix="window"):
@@ -355,23 +370,17 @@ def peer_free(screen, row, col):
 
 
 def peer_session(peer, env, figures):
-    run = Run([peer], tempfile.gettempdir(), env)
-    try:
-        run.until(lambda s: s.contains(PEER_FIRST_SCREEN), 10, "its first screen")
-        run.pump(SETTLE)
-        cpu, _, _ = watch_cpu(run, QUESTION_WATCH)
-        figures["question cpu"].append(cpu)
-        run.send(b" ")
-        run.until(peer_in_play, 10, "its field")
-        run.quiet(0.2, 5)
-        cpu, rate, _ = watch_cpu(run, PLAY_WATCH)
-        figures["terminal cpu"].append(cpu)
-        figures["idle bytes"].append(rate)
-        figures["terminal threads"].append(run.status("Threads"))
-        steps(run, peer_robot, peer_free, figures)
-        figures["peak"].append(run.status("VmHWM") * 1024 / MB)
-    finally:
-        run.stop()
+    terminal_session(
+        Run([peer], tempfile.gettempdir(), env),
+        lambda s: s.contains(PEER_FIRST_SCREEN),
+        "its first screen",
+        b" ",
+        peer_in_play,
+        "its field",
+        peer_robot,
+        peer_free,
+        figures,
+    )
 
 
 # --- The window under Xvfb
