@@ -5,6 +5,8 @@ ASAN     ?= build-asan
 PACKAGE  ?= build-deb
 FUZZ     ?= build-fuzz
 FUZZ_SECONDS ?= 60
+WEB      ?= build-web
+WEB_PORT ?= 8022
 JOBS     ?= $(shell nproc)
 PREFIX   ?= /usr/local
 DESTDIR  ?=
@@ -12,7 +14,7 @@ CMAKE_FLAGS ?=
 # Our own builds treat warnings as errors; a plain CMake build does not.
 WERROR   := -DGARVOLK_WERROR=ON
 
-.PHONY: all bootstrap configure build play test test-asan install package fuzz fuzz-ci bench format clean
+.PHONY: all bootstrap configure build play test test-web test-asan install package fuzz fuzz-ci bench web web-serve format clean
 
 all: build
 
@@ -33,6 +35,29 @@ play: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-web
+
+# The web edition in Debian's Chromium, where Emscripten is installed.
+test-web:
+	@if ! command -v emcmake >/dev/null; then \
+		echo "web tests skipped: Emscripten (Debian: emscripten) is not installed"; \
+	elif ! command -v chromium >/dev/null; then \
+		echo "web tests skipped: Chromium (Debian: chromium) is not installed"; \
+	else \
+		$(MAKE) --no-print-directory web && tests/web/run $(WEB)/site $(BUILD); \
+	fi
+
+# The game in a web page: a static folder, $(WEB)/site, built with Debian's
+# Emscripten from the same sources, with the native build's screens and pictures.
+# Debian's Emscripten finds its JavaScript modules only on Debian's NODE_PATH.
+web: build
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release \
+		-DGARVOLK_PLAY_DATA=$(abspath $(BUILD))/play $(WERROR)
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB) -j $(JOBS)
+
+web-serve: web
+	@echo "The game is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)/site
 
 # What a waiting game costs, in a terminal and in a window, beside a peer
 # terminal game: one table of figures against their targets. Not a test.
@@ -75,4 +100,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(PACKAGE) $(FUZZ)
+	rm -rf $(BUILD) $(ASAN) $(PACKAGE) $(FUZZ) $(WEB)

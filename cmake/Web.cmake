@@ -1,0 +1,61 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The game in a web page, built with Emscripten (emcmake): the game's own
+# sources, the machine's models and the web machine, and the page around them,
+# assembled in site/ as a static folder any web server can serve. The
+# screens, sprite sheet, title picture and starting chart are the native
+# build's play folder (GARVOLK_PLAY_DATA), made by the native tools.
+set(GARVOLK_PLAY_DATA "" CACHE PATH "The native build's play folder")
+if(NOT GARVOLK_PLAY_DATA OR NOT EXISTS ${GARVOLK_PLAY_DATA}/sprite.grf)
+    message(FATAL_ERROR "The web edition needs the native build's play folder: configure "
+        "with -DGARVOLK_PLAY_DATA=<native build>/play (make web does)")
+endif()
+
+include_directories(${CMAKE_SOURCE_DIR}/src)
+# Every ending of the game is an exception: they must be caught in the page too.
+add_compile_options(-fexceptions)
+
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
+    src/device/*.cpp
+    src/game/*.cpp src/screens/*.cpp src/display/*.cpp src/scores/*.cpp src/sound/*.cpp
+    src/device/backend/web/*.cpp)
+# The speaker's voice is the native one.
+list(APPEND WEB_SOURCES
+    ${CMAKE_SOURCE_DIR}/src/device/backend/audio/speaker_voice.cpp
+    ${CMAKE_SOURCE_DIR}/src/device/backend/audio/tone_queue.cpp)
+
+set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set(PAGE_LIBRARY ${CMAKE_SOURCE_DIR}/src/device/backend/web/page.js)
+add_executable(garvolk-web src/web_main.cpp ${WEB_SOURCES})
+set_target_properties(garvolk-web PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR}
+    LINK_DEPENDS ${PAGE_LIBRARY})
+# The waits hand the browser its event loop back (Asyncify), each program is
+# a fresh instance the page makes (a restart without a reload), and the chart
+# is kept in IndexedDB.
+target_link_options(garvolk-web PRIVATE
+    -fexceptions
+    -sASYNCIFY
+    "-sASYNCIFY_IMPORTS=['page_wait','page_chart_lock','page_chart_unlock']"
+    -sASYNCIFY_STACK_SIZE=65536
+    -sMODULARIZE
+    -sEXPORT_NAME=createGame
+    -sENVIRONMENT=web
+    -sALLOW_MEMORY_GROWTH
+    -sEXIT_RUNTIME=0
+    "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
+    -lidbfs.js
+    --js-library ${PAGE_LIBRARY})
+
+# The page, and the game's data beside it with the list the page fetches.
+file(GLOB PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+set(SITE_OUTPUTS)
+foreach(page_file ${PAGE_FILES})
+    get_filename_component(page_name ${page_file} NAME)
+    add_custom_command(OUTPUT ${SITE_DIR}/${page_name}
+        COMMAND ${CMAKE_COMMAND} -E copy ${page_file} ${SITE_DIR}/${page_name}
+        DEPENDS ${page_file} VERBATIM)
+    list(APPEND SITE_OUTPUTS ${SITE_DIR}/${page_name})
+endforeach()
+add_custom_target(site ALL DEPENDS ${SITE_OUTPUTS}
+    COMMAND ${CMAKE_COMMAND} -DFROM=${GARVOLK_PLAY_DATA} -DTO=${SITE_DIR}/play
+        -P ${CMAKE_SOURCE_DIR}/cmake/WebPlayData.cmake
+    VERBATIM)

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "device/displays.h"
+
+// The picture the page's canvas shows: 640x480 pixels as red, green, blue and
+// alpha bytes, the graphics display or the text display centred on it as a
+// monitor shows it, with the line editor's caret and the blink of blinking
+// cells. Only what changed is handed to the canvas.
+class CanvasPicture {
+  public:
+    static constexpr int width = 640;
+    static constexpr int height = 480;
+
+    struct Rect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+
+    CanvasPicture();
+
+    // Draws what the displays show at nowMs (milliseconds of a steady clock).
+    // The rectangle of pixels that differ from the picture drawn before;
+    // empty when none do.
+    Rect draw(const Displays& displays, double nowMs);
+    // Milliseconds until the picture changes by itself (a blink of the caret
+    // or of a blinking cell), -1 when it stays as it is until the game draws.
+    int msToNextChange(double nowMs) const;
+
+    const std::uint8_t* rgba() const { return pixels_.data(); }
+
+  private:
+    struct Shown {
+        bool graphics = false;
+        std::uint64_t version = ~std::uint64_t(0);
+        bool blinkOn = false;
+        Caret caret;
+        bool cursorOn = false;
+        int cursorColour = 0;
+        bool operator==(const Shown&) const = default;
+    };
+
+    Rect paint(const Shown& shown, const Displays& displays);
+
+    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t> previous_;
+    Shown shown_;
+    bool caretShown_ = false;
+    bool blinkShown_ = false;
+};
+
+// The characters of the text display on screen now, as the page keeps them for
+// screen readers and copying: one line a row, 80 characters each, code page
+// 437 pictures as Unicode, lines ending in a newline.
+std::string screenText(const TextScreen& screen);

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "device/backend/web/web_machine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "device/backend/web/browser_keys.h"
+#include "device/backend/web/page.h"
+#include "device/error.h"
+#include "device/shared_save.h"
+
+namespace {
+
+// The longest one wait lasts: a clock set back or forward is noticed within
+// a second.
+constexpr int longestWaitMs = 1000;
+
+// Milliseconds until the clock, which shows hundredths, shows until or later.
+int msUntilClockShows(double until) {
+    double shown = std::ceil(until * 100.0 - 1e-6) / 100.0;
+    double ms = std::ceil((shown - page_clock()) * 1000.0);
+    return int(std::clamp(ms, 0.0, double(longestWaitMs)));
+}
+
+// The chart is saved under the tabs' shared lock and is in the browser's
+// storage before the save returns. A save that fails keeps nothing of it.
+void saveUnderTabsLock(const std::string&, const std::function<void()>& save) {
+    page_chart_lock();
+    try {
+        save();
+    } catch (...) {
+        page_chart_unlock(0);
+        throw;
+    }
+    if (int refused = page_chart_unlock(1)) throw GameError{refused};
+}
+
+}  // namespace
+
+WebMachine::WebMachine() {
+    setSharedSaveGuard(saveUnderTabsLock);
+}
+
+WebMachine::~WebMachine() {
+    setSharedSaveGuard({});
+}
+
+bool WebMachine::takeKeys() {
+    char* taken = page_take_keys();
+    if (!taken) return false;
+    std::string_view lines = taken;
+    bool came = false;
+    while (!lines.empty()) {
+        std::size_t end = lines.find('\n');
+        std::string_view line = lines.substr(0, end);
+        lines = end == std::string_view::npos ? std::string_view{} : lines.substr(end + 1);
+        if (line.size() < 4) continue;
+        BrowserKey pressed{line.substr(3), line[0] == '1', line[1] == '1', line[2] == '1'};
+        std::string key = keyFromBrowser(pressed);
+        if (key.empty()) continue;
+        keys_.push(std::move(key));
+        came = true;
+    }
+    std::free(taken);
+    return came;
+}
+
+void WebMachine::present() {
+    if (!displays_) return;
+    CanvasPicture::Rect changed = picture_.draw(*displays_, page_now_ms());
+    if (changed.w > 0)
+        page_show_picture(picture_.rgba(), changed.x, changed.y, changed.w, changed.h);
+    std::string text = screenText(displays_->console());
+    if (text != textShown_) {
+        textShown_ = std::move(text);
+        page_show_text(textShown_.c_str());
+    }
+}
+
+std::string WebMachine::pollKey() {
+    takeKeys();
+    return keys_.pop();
+}
+
+// Keys that were waiting before stay waiting, so a loop that does not look at
+// keys (a wait for the clock or for a sound) still waits; a key that came
+// since the last poll wakes the loop at once.
+void WebMachine::idle(double until) {
+    bool keyCame = takeKeys();
+    present();
+    if (keyCame) return;
+    int ms = msUntilClockShows(until);
+    int change = picture_.msToNextChange(page_now_ms());
+    if (change >= 0) ms = std::min(ms, change);
+    int feed = speaker_.feed();
+    if (feed >= 0) ms = std::min(ms, feed);
+    page_wait(ms, 1);
+}
+
+void WebMachine::ended(int status, const std::string& message) {
+    present();
+    page_ended(status, message.c_str());
+}
+
+double WebMachine::clock() {
+    return std::floor(page_clock() * 100.0) / 100.0;
+}
+
+void WebMachine::sound(int hz, double seconds) {
+    speaker_.sound(hz, seconds, page_now_ms() / 1000.0);
+}
+
+// Each step of an animation is shown, the steps one display refresh apart;
+// keys pressed meanwhile wait for the game.
+void WebMachine::animationStep() {
+    if (!displays_ || !displays_->graphicsSelected) return;
+    double now = page_now_ms() / 1000.0;
+    double wait = pacer_.wait(now);
+    if (wait > 0) page_wait(std::max(1, int(std::ceil(wait * 1000))), 0);
+    present();
+}

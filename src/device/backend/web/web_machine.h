@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <string>
+
+#include "device/animation_pacer.h"
+#include "device/backend/web/canvas_picture.h"
+#include "device/backend/web/web_speaker.h"
+#include "device/displays.h"
+#include "device/key_buffer.h"
+#include "device/machine.h"
+
+// The PC in a web page: both displays on the page's one canvas (and the text
+// of the screen beside it, for screen readers), the keys pressed in the page,
+// the browser's clock and the page's sound. Every wait gives the browser its
+// event loop back until a key comes or the next change is due, so a waiting
+// game costs the page nothing.
+class WebMachine : public Machine {
+  public:
+    // The chart's save runs under the lock every tab of the site shares.
+    WebMachine();
+    ~WebMachine() override;
+    WebMachine(const WebMachine&) = delete;
+    WebMachine& operator=(const WebMachine&) = delete;
+
+    void attach(const Displays& displays) override { displays_ = &displays; }
+    std::string pollKey() override;
+    void idle(double until) override;
+    double clock() override;
+    // The canvas is always there: the graphics display is always shown.
+    bool openWindow() override { return true; }
+    void sound(int hz, double seconds) override;
+    void animationStep() override;
+
+    // Tells the page how the program ended: the exit status and what the
+    // terminal would have said, line by line.
+    void ended(int status, const std::string& message);
+
+  private:
+    // Takes in the keys pressed in the page; true when any came.
+    bool takeKeys();
+    void present();
+
+    const Displays* displays_ = nullptr;
+    KeyBuffer keys_;
+    CanvasPicture picture_;
+    std::string textShown_;
+    WebSpeaker speaker_;
+    AnimationPacer pacer_;
+};

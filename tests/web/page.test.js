@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The web edition in Debian's Chromium, played as a visitor plays it: real key
+// events in, the page's text and the canvas's pixels out.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const t = require('./support.js');
+
+const build = path.resolve(process.env.GARVOLK_BUILD || path.join(__dirname, '../../build'));
+const source = path.resolve(__dirname, '../..');
+const question = 'Do you require VGA graphics mode ?';
+
+let server;
+let browser;
+test.before(async () => {
+    server = await t.serve();
+    browser = await t.launch();
+});
+test.after(async () => {
+    await browser.close();
+    server.close();
+});
+
+async function openPage() {
+    const page = await browser.newPage();
+    page.errors = [];
+    page.on('pageerror', (e) => page.errors.push(String(e)));
+    await page.goto(server.url);
+    await t.untilScreenHas(page, question);
+    return page;
+}
+
+function ended(page) {
+    return t.until(page, 'the end of the program',
+        (p) => p.evaluate(() => window.gamePage.ended));
+}
+
+// The moves of the route the native solver finds, as arrow keys.
+function route(screen) {
+    const said = execFileSync(path.join(build, 'garvolk-screen'), ['solve', screen],
+        { encoding: 'utf8' });
+    const moves = said.match(/moves: (.*)/)[1].trim().split(/\s+/);
+    const arrows = { U: 'ArrowUp', D: 'ArrowDown', L: 'ArrowLeft', R: 'ArrowRight' };
+    const keys = [];
+    for (const move of moves)
+        for (let i = 0; i < Number(move.slice(1)); ++i) keys.push(arrows[move[0]]);
+    return keys;
+}
+
+// Screen files of the visitor's own in a folder of their own: signed by the
+// native screen tool, or as given.
+function ownScreens(screens) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'garvolk-own-'));
+    const files = [];
+    for (const [name, text, sign] of screens) {
+        const file = path.join(folder, name);
+        fs.writeFileSync(file, text);
+        if (sign) execFileSync(path.join(build, 'garvolk-screen'), ['sign', file]);
+        files.push(file);
+    }
+    return files;
+}
+
+// A screen without bins or liners: it is cleared the moment it is drawn.
+function emptyScreen() {
+    let text = '0\r\n1,0,100\r\n';
+    for (let i = 0; i < 32; ++i) text += ' '.repeat(40) + '\r\n';
+    return text;
+}
+
+test('the page loads, asks for the display and keeps the screen as text', async () => {
+    const page = await openPage();
+    const lines = (await t.screenText(page)).split('\n');
+    assert.equal(lines.length, 25);
+    for (const line of lines) assert.equal([...line].length, 80);
+    assert.equal(lines[0].trimEnd(), question);
+    // The question is drawn on the canvas: white text on black in the first row.
+    const colours = await t.canvasColours(page);
+    const firstRow = colours.slice(40 * 640, 56 * 640);
+    assert.ok(firstRow.includes('7'), 'the question is not on the canvas');
+    assert.ok(!colours.includes('?'), 'the canvas has a colour outside the palette');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
+
+test('the text game plays the first shipped screen through with real keys', async () => {
+    const page = await openPage();
+    await t.press(page, 'n', 'Enter');
+    await t.untilScreenHas(page, 'Screen number:');
+    const before = await t.canvasColours(page);
+    const keys = route(path.join(build, 'play', 'screen1.asc'));
+    await t.press(page, keys[0]);
+    // The first step shows on the canvas.
+    await t.until(page, 'the step on the canvas',
+        async (p) => (await t.canvasColours(p)) !== before);
+    // One key at a time, each waited for as the game's keyboard holds fifteen.
+    for (const key of keys.slice(1)) {
+        const drawn = await page.evaluate(() => window.gamePage.pictures);
+        await t.press(page, key);
+        await t.until(page, 'the step of ' + key,
+            (p) => p.evaluate((n) => window.gamePage.pictures > n, drawn), 5);
+    }
+    // Screen 2 is drawn once the first is cleared.
+    await t.until(page, 'screen 2', async (p) =>
+        /│\s+-?\d+\s+\d+\s+2\s+\d+\s+│/.test(await t.screenText(p)), 30);
+    await t.press(page, 'q');
+    const end = await ended(page);
+    assert.equal(end.status, 0);
+    assert.match(await page.locator('#message').textContent(), /exit status 0/);
+    assert.equal(await page.locator('#restart').isVisible(), true);
+    // The restart button starts the program afresh without a reload.
+    await page.locator('#restart').click();
+    await t.untilScreenHas(page, question);
+    assert.equal(await page.evaluate(() => window.gamePage.ended), null);
+    await page.close();
+});
+
+test('the graphics display draws the playfield as the native window does', async () => {
+    const page = await openPage();
+    await t.press(page, 'y', 'Enter');
+    // The title, then a key for the first screen.
+    await t.until(page, 'the title', async (p) => (await t.canvasColours(p)).includes('c'));
+    await t.press(page, 'Space');
+    await t.untilScreenHas(page, 'Screen number:');
+    for (const key of ['ArrowRight', 'ArrowRight', 'ArrowUp']) {
+        const drawn = await page.evaluate(() => window.gamePage.pictures);
+        await t.press(page, key);
+        await t.until(page, 'the step of ' + key,
+            (p) => p.evaluate((n) => window.gamePage.pictures > n, drawn), 5);
+    }
+    const golden = t.goldenColours(path.join(source, 'docs', 'screenshot-graphics.png'));
+    // The playfield, with its bars and sprites, and the panel beside it; the
+    // status bar below holds the clock's own time.
+    const playfield = 300 * 640;
+    let shown = '';
+    await t.until(page, 'the playfield as the native one', async (p) => {
+        shown = await t.canvasColours(p);
+        return shown.slice(0, playfield) === golden.slice(0, playfield);
+    }, 5).catch(() => {
+        let differ = 0;
+        for (let i = 0; i < playfield; ++i) if (shown[i] !== golden[i]) ++differ;
+        assert.fail(differ + ' pixels of the playfield differ from the native picture');
+    });
+    await page.screenshot({ path: path.join(path.dirname(t.site), 'screenshot-web.png') });
+    await page.close();
+});
+
+test('the visitor\'s own screens play, and the chart they write outlives a reload', async () => {
+    const files = ownScreens([['screen1.asc', emptyScreen(), true],
+                              ['screen2.asc', emptyScreen(), true]]);
+    const complete = async (page, name) => {
+        await page.locator('#open-screens').setInputFiles(files);
+        await t.untilScreenHas(page, question);
+        await t.press(page, 'n', 'Enter');
+        await t.untilScreenHas(page, 'Your final score was:');
+        await t.press(page, 'Space');
+        if (name) {
+            await t.untilScreenHas(page, 'What is your name?');
+            await page.keyboard.type(name);
+            await t.press(page, 'Enter');
+        }
+        await t.untilScreenHas(page, 'HIGH SCORE CHART');
+    };
+    const page = await openPage();
+    await complete(page, 'Tess Tipper');
+    assert.match(await t.screenText(page), /\d \.\s+-?\d+\s+Tess Tipper/);
+    await t.press(page, 'Space');
+    await t.untilScreenHas(page, 'Do you wish to play again?');
+    await t.press(page, 'n', 'Enter');
+    assert.equal((await ended(page)).status, 0);
+
+    // A reload, and the same screens again: the same score no longer
+    // qualifies, as the chart is the one kept.
+    await page.reload();
+    await t.untilScreenHas(page, question);
+    await complete(page, null);
+    assert.match(await t.screenText(page), /\d \.\s+-?\d+\s+Tess Tipper/);
+    // The shipped screens keep a chart of their own.
+    await page.locator('#shipped-screens').click();
+    await t.untilScreenHas(page, question);
+    await page.close();
+});
+
+test('a corrupt screen of the visitor\'s own ends the game as in the terminal', async () => {
+    const files = ownScreens([['screen1.asc', '7' + emptyScreen().slice(1), false]]);
+    const page = await openPage();
+    await page.locator('#open-screens').setInputFiles(files);
+    await t.untilScreenHas(page, question);
+    await t.press(page, 'n', 'Enter');
+    const end = await ended(page);
+    assert.equal(end.status, 1);
+    assert.match(await t.screenText(page), /Corrupt Screen - Game ends/);
+    assert.match(await page.locator('#message').textContent(),
+        /exit status 1[\s\S]*garvolk: Corrupt Screen - Game ends \(screen1\.asc\)/);
+    await page.close();
+});

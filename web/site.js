@@ -1,0 +1,348 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page around the game: it fetches the game's files once, starts a fresh
+// program for each game (the first, a restart, the visitor's own screens),
+// and gives the running one the canvas, the keys, the sound and the chart's
+// storage.
+'use strict';
+(function () {
+    const canvas = document.getElementById('screen');
+    const frame = document.getElementById('frame');
+    const textView = document.getElementById('screen-text');
+    const message = document.getElementById('message');
+    const restartButton = document.getElementById('restart');
+    const openInput = document.getElementById('open-screens');
+    const shippedButton = document.getElementById('shipped-screens');
+    const fullscreenButton = document.getElementById('fullscreen');
+    const draw = canvas.getContext('2d', { alpha: false });
+
+    // What the tests and the benchmark read: the pictures drawn and when, how
+    // the last program ended, and the sound handed over when asked to keep it.
+    const watch = {
+        pictures: 0, lastPictureAt: 0, ended: null, started: 0,
+        sound: new URLSearchParams(location.search).has('keep-sound') ? [] : null,
+    };
+    window.gamePage = watch;
+
+    function say(text, trouble) {
+        message.textContent = text;
+        message.classList.toggle('trouble', !!trouble);
+    }
+
+    if (typeof WebAssembly !== 'object' || typeof createGame !== 'function') {
+        say('This browser cannot run the game: it needs WebAssembly, which it lacks ' +
+            'or has turned off.', true);
+        return;
+    }
+    const storage = typeof indexedDB === 'object' && indexedDB !== null;
+
+    // The shipped files, fetched once: the list, then every file in it.
+    const shippedFiles = fetch('play/files.txt')
+        .then((r) => { if (!r.ok) throw new Error('play/files.txt: ' + r.status); return r.text(); })
+        .then((list) => Promise.all(list.split('\n').filter((n) => n).map((name) =>
+            fetch('play/' + name).then((r) => {
+                if (!r.ok) throw new Error('play/' + name + ': ' + r.status);
+                return r.arrayBuffer();
+            }).then((bytes) => [name, new Uint8Array(bytes)]))));
+    const compiled = WebAssembly.compileStreaming
+        ? WebAssembly.compileStreaming(fetch('game.wasm'))
+        : fetch('game.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b));
+
+    // The sound starts at the visitor's first key or click, as browsers allow.
+    let audio = null;
+    function startAudio() {
+        const Context = window.AudioContext || window.webkitAudioContext;
+        if (!Context) return;
+        if (!audio) audio = new Context();
+        if (audio.state === 'suspended') audio.resume();
+    }
+
+    const chartName = 'highscr.dat';
+    let running = null;
+
+    // One program's side of the page.
+    function makePage(folder) {
+        const keys = [];
+        let wake = null;
+        let timer = 0;
+        let release = null;
+        const page = {
+            folder: folder,
+            stopped: false,
+            finished: false,
+            key(k) {
+                if (page.stopped || page.finished) return;
+                keys.push(k);
+                if (wake) wake();
+            },
+            takeKeys() {
+                if (keys.length === 0) return '';
+                const all = keys.join('\n');
+                keys.length = 0;
+                return all;
+            },
+            wait(ms, wakeOnKey, done) {
+                // A stopped program is never woken again.
+                if (page.stopped) return;
+                const finish = () => {
+                    wake = null;
+                    clearTimeout(timer);
+                    if (!page.stopped) done();
+                };
+                if (wakeOnKey) wake = finish;
+                timer = setTimeout(finish, Math.max(0, ms));
+            },
+            stop() {
+                page.stopped = true;
+                wake = null;
+                clearTimeout(timer);
+            },
+            showPicture(heap, at, x, y, w, h) {
+                if (page.stopped) return;
+                const bytes = new Uint8ClampedArray(heap.buffer, at, 640 * 480 * 4);
+                draw.putImageData(new ImageData(bytes, 640, 480), 0, 0, x, y, w, h);
+                watch.pictures += 1;
+                watch.lastPictureAt = performance.now();
+            },
+            showText(text) {
+                if (page.stopped) return;
+                textView.textContent = text.replace(/\n$/, '');
+            },
+            audioRate() {
+                return audio && audio.state === 'running' ? audio.sampleRate : 0;
+            },
+            audioTime() {
+                return audio ? audio.currentTime : 0;
+            },
+            playSamples(samples, when) {
+                if (page.stopped) return;
+                const buffer = audio.createBuffer(1, samples.length, audio.sampleRate);
+                buffer.copyToChannel(samples, 0);
+                const source = audio.createBufferSource();
+                source.buffer = buffer;
+                source.connect(audio.destination);
+                source.start(when);
+                if (watch.sound) watch.sound.push({ when: when, samples: Array.from(samples) });
+            },
+            async lockChart() {
+                if (navigator.locks) {
+                    await new Promise((granted) => {
+                        navigator.locks.request('garvolk-chart-' + folder, () =>
+                            new Promise((letGo) => { release = letGo; granted(); }));
+                    });
+                }
+                // The chart as the other tabs left it.
+                try {
+                    await syncStore(page.module, true);
+                    copyChart(page.module, '/store/' + folder, '/play');
+                } catch (e) {
+                    // Without storage the chart in play is all there is.
+                }
+            },
+            async unlockChart(keep) {
+                let refused = 0;
+                try {
+                    if (keep) {
+                        copyChart(page.module, '/play', '/store/' + folder);
+                        await syncStore(page.module, false);
+                    }
+                } catch (e) {
+                    // The storage would not keep it: as a full disk.
+                    refused = 61;
+                }
+                if (release) release();
+                release = null;
+                return refused;
+            },
+            ended(status, said) {
+                page.finished = true;
+                if (page.stopped) return;
+                watch.ended = { status: status, message: said };
+                const how = status === 0 ? 'The game has ended' : 'The game ended with a failure';
+                say(how + ' (exit status ' + status + ').' + (said ? '\n' + said.trim() : ''),
+                    status !== 0);
+                restartButton.hidden = false;
+                restartButton.focus();
+            },
+        };
+        return page;
+    }
+
+    function syncStore(module, populate) {
+        return new Promise((resolve, reject) =>
+            module.FS.syncfs(populate, (error) => (error ? reject(error) : resolve())));
+    }
+
+    function copyChart(module, from, to) {
+        const FS = module.FS;
+        const source = from + '/' + chartName;
+        if (!FS.analyzePath(source).exists) return;
+        FS.writeFile(to + '/' + chartName, FS.readFile(source));
+    }
+
+    // The play folder of a program: the given files, and the chart from the
+    // browser's storage (the starting chart copied there when it has none).
+    function preparePlay(module, folder, files, done) {
+        const FS = module.FS;
+        FS.mkdir('/play');
+        for (const [name, bytes] of files) FS.writeFile('/play/' + name, bytes);
+        FS.mkdir('/store');
+        FS.mount(FS.filesystems.IDBFS, {}, '/store');
+        const finish = () => { FS.chdir('/play'); done(); };
+        if (!storage) {
+            say('This browser keeps no storage for the page: the chart lasts until the ' +
+                'page is closed.', true);
+            finish();
+            return;
+        }
+        FS.syncfs(true, (error) => {
+            if (error) {
+                say('The browser refused its storage: the chart lasts until the page is ' +
+                    'closed.', true);
+                finish();
+                return;
+            }
+            const kept = '/store/' + folder;
+            if (!FS.analyzePath(kept).exists) FS.mkdir(kept);
+            if (FS.analyzePath(kept + '/' + chartName).exists) {
+                copyChart(module, kept, '/play');
+                finish();
+                return;
+            }
+            copyChart(module, '/play', kept);
+            FS.syncfs(false, () => finish());
+        });
+    }
+
+    // Starts a fresh program on the folder's files.
+    async function start(folder, files) {
+        if (running) running.stop();
+        restartButton.hidden = true;
+        watch.ended = null;
+        say('');
+        const page = makePage(folder);
+        running = page;
+        let module;
+        try {
+            const wasm = await compiled;
+            module = await createGame({
+                page: page,
+                preRun: [(m) => {
+                    m.addRunDependency('play folder');
+                    preparePlay(m, folder, files, () => m.removeRunDependency('play folder'));
+                }],
+                instantiateWasm(imports, receive) {
+                    WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
+                    return {};
+                },
+                print() {},
+                printErr() {},
+                onAbort(what) {
+                    if (page.stopped) return;
+                    page.finished = true;
+                    say('The game stopped on a fault of the page: ' + what, true);
+                    restartButton.hidden = false;
+                },
+            });
+        } catch (e) {
+            say('The game could not start: ' + e, true);
+            return;
+        }
+        page.module = module;
+    }
+
+    let current = { folder: 'shipped', files: null };
+    async function play(folder, files) {
+        current = { folder: folder, files: files };
+        watch.started += 1;
+        await start(folder, files);
+    }
+
+    async function playShipped() {
+        try {
+            await play('shipped', await shippedFiles);
+        } catch (e) {
+            say('The game\'s files could not be fetched: ' + e.message, true);
+        }
+    }
+
+    // The visitor's own screens, with the shipped sprite sheet and title
+    // picture and a chart of their own.
+    async function playOwn(fileList) {
+        const chosen = Array.from(fileList).filter((f) => /\.asc$/i.test(f.name));
+        if (chosen.length === 0) {
+            say('Choose screen files (.asc) to play them.', true);
+            return;
+        }
+        const shipped = await shippedFiles;
+        const files = shipped.filter(([name]) => !/\.asc$/i.test(name));
+        for (const f of chosen) files.push([f.name, new Uint8Array(await f.arrayBuffer())]);
+        await play('own', files);
+        canvas.focus();
+    }
+
+    // Keys go to the game while it has the focus: the canvas, the screen's
+    // text or the page itself. The browser does nothing with them then, but a
+    // copy of text chosen on the page, and the keys of the browser's own
+    // commands (with the system key), are left to it.
+    function gameHasFocus() {
+        const at = document.activeElement;
+        return at === canvas || at === textView || at === document.body || at === null;
+    }
+    document.addEventListener('keydown', (e) => {
+        if (!gameHasFocus() || e.metaKey || e.isComposing) return;
+        const selected = String(window.getSelection ? window.getSelection() : '');
+        if (e.ctrlKey && (e.key === 'c' || e.key === 'C') && selected) return;
+        e.preventDefault();
+        startAudio();
+        if (running) running.key((e.shiftKey ? '1' : '0') + (e.ctrlKey ? '1' : '0') +
+                                 (e.altKey ? '1' : '0') + e.key);
+    });
+    document.addEventListener('pointerdown', startAudio);
+    // A click anywhere but the screen's text or a control keeps the game in focus.
+    document.addEventListener('click', (e) => {
+        if (e.target.closest('#screen-text, button, label, input')) return;
+        canvas.focus();
+    });
+
+    restartButton.addEventListener('click', () => {
+        start(current.folder, current.files).then(() => canvas.focus());
+    });
+    shippedButton.addEventListener('click', () => playShipped().then(() => canvas.focus()));
+    openInput.addEventListener('change', () => {
+        if (openInput.files.length) playOwn(openInput.files);
+        openInput.value = '';
+    });
+    document.addEventListener('dragover', (e) => {
+        e.preventDefault();
+        document.body.classList.add('dragging');
+    });
+    document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+    document.addEventListener('drop', (e) => {
+        e.preventDefault();
+        document.body.classList.remove('dragging');
+        if (e.dataTransfer && e.dataTransfer.files.length) playOwn(e.dataTransfer.files);
+    });
+
+    // Whole multiples of 640x480 where the page has room, smoothly smaller
+    // where it has not; always 4:3.
+    function fit() {
+        const full = document.fullscreenElement === frame;
+        const width = frame.clientWidth;
+        const height = full ? window.innerHeight : Math.max(240, window.innerHeight - 120);
+        const scale = Math.min(width / 640, height / 480);
+        const whole = Math.floor(scale);
+        const shown = whole >= 1 ? whole : scale;
+        canvas.style.width = Math.floor(640 * shown) + 'px';
+        canvas.style.height = Math.floor(480 * shown) + 'px';
+        canvas.style.imageRendering = whole >= 1 ? 'pixelated' : 'auto';
+    }
+    window.addEventListener('resize', fit);
+    document.addEventListener('fullscreenchange', () => { fit(); canvas.focus(); });
+    fullscreenButton.addEventListener('click', () => {
+        if (document.fullscreenElement) document.exitFullscreen();
+        else if (frame.requestFullscreen) frame.requestFullscreen();
+    });
+    fit();
+    canvas.focus();
+    playShipped();
+})();
