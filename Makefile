@@ -37,12 +37,17 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-web
 
-# The web edition in Debian's Chromium, where Emscripten is installed.
+# The web edition in Debian's Chromium, where Emscripten is installed; with
+# WEB_TESTS=required (as CI runs them) a missing tool fails instead.
+WEB_TESTS ?= where-installed
 test-web:
-	@if ! command -v emcmake >/dev/null; then \
-		echo "web tests skipped: Emscripten (Debian: emscripten) is not installed"; \
+	@skip() { echo "web tests skipped: $$1"; [ "$(WEB_TESTS)" != required ]; }; \
+	if ! command -v emcmake >/dev/null; then \
+		skip "Emscripten (Debian: emscripten) is not installed"; \
 	elif ! command -v chromium >/dev/null; then \
-		echo "web tests skipped: Chromium (Debian: chromium) is not installed"; \
+		skip "Chromium (Debian: chromium) is not installed"; \
+	elif ! command -v node >/dev/null; then \
+		skip "Node.js (Debian: nodejs) is not installed"; \
 	else \
 		$(MAKE) --no-print-directory web && tests/web/run $(WEB)/site $(BUILD); \
 	fi

@@ -14,10 +14,8 @@ include_directories(${CMAKE_SOURCE_DIR}/src)
 # Every ending of the game is an exception: they must be caught in the page too.
 add_compile_options(-fexceptions)
 
-file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
-    src/device/*.cpp
-    src/game/*.cpp src/screens/*.cpp src/display/*.cpp src/scores/*.cpp src/sound/*.cpp
-    src/device/backend/web/*.cpp)
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/device/backend/web/*.cpp)
+list(APPEND WEB_SOURCES ${DEVICE_SOURCES} ${GAME_SOURCES})
 # The speaker's voice is the native one.
 list(APPEND WEB_SOURCES
     ${CMAKE_SOURCE_DIR}/src/device/backend/audio/speaker_voice.cpp

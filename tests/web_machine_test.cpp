@@ -97,6 +97,31 @@ TEST(CanvasPicture, OnlyWhatChangedIsHandedToTheCanvas) {
     EXPECT_EQ(picture.msToNextChange(20), -1);
 }
 
+TEST(CanvasPicture, TheGraphicsDisplayIsDrawnWhereItsPlanesChanged) {
+    Displays d;
+    CanvasPicture picture;
+    d.text.setColor(15, 1);
+    d.text.print("text");
+    picture.draw(d, 0);
+    // Selecting the graphics display draws all of it again: the text
+    // display's blue cells go.
+    d.graphicsSelected = true;
+    CanvasPicture::Rect whole = picture.draw(d, 10);
+    EXPECT_EQ(whole.y, 40);
+    EXPECT_EQ(red(picture, 0, 40), 0);
+
+    d.grid.locate(30, 80);
+    d.grid.setColor(12, 0);
+    d.grid.print("\xDB");
+    CanvasPicture::Rect cell = picture.draw(d, 20);
+    EXPECT_EQ(cell.x, 632);
+    EXPECT_EQ(cell.y, 464);
+    EXPECT_EQ(cell.w, 8);
+    EXPECT_EQ(cell.h, 16);
+    EXPECT_EQ(red(picture, 639, 479), 0xFF);
+    EXPECT_EQ(red(picture, 631, 479), 0);
+}
+
 TEST(CanvasPicture, BlinkingCellsAndTheCaretChangeByThemselves) {
     Displays d;
     CanvasPicture picture;

@@ -18,7 +18,7 @@
     // What the tests and the benchmark read: the pictures drawn and when, how
     // the last program ended, and the sound handed over when asked to keep it.
     const watch = {
-        pictures: 0, lastPictureAt: 0, ended: null, started: 0,
+        pictures: 0, lastPictureAt: 0, waits: 0, ended: null, started: 0,
         sound: new URLSearchParams(location.search).has('keep-sound') ? [] : null,
     };
     window.gamePage = watch;
@@ -83,6 +83,7 @@
             wait(ms, wakeOnKey, done) {
                 // A stopped program is never woken again.
                 if (page.stopped) return;
+                watch.waits += 1;
                 const finish = () => {
                     wake = null;
                     clearTimeout(timer);
@@ -105,7 +106,7 @@
             },
             showText(text) {
                 if (page.stopped) return;
-                textView.textContent = text.replace(/\n$/, '');
+                showLines(text.replace(/\n$/, '').split('\n'));
             },
             audioRate() {
                 return audio && audio.state === 'running' ? audio.sampleRate : 0;
@@ -165,6 +166,18 @@
             },
         };
         return page;
+    }
+
+    // The screen's text, one text node a line: only the lines that changed are
+    // touched, so the page lays out and paints as little as the screen changed.
+    function showLines(lines) {
+        const nodes = textView.childNodes;
+        while (nodes.length > lines.length) textView.removeChild(textView.lastChild);
+        while (nodes.length < lines.length) textView.appendChild(document.createTextNode(''));
+        lines.forEach((line, i) => {
+            const data = i < lines.length - 1 ? line + '\n' : line;
+            if (nodes[i].data !== data) nodes[i].data = data;
+        });
     }
 
     function syncStore(module, populate) {

@@ -99,7 +99,7 @@ async function press(page, ...keys) {
     for (const key of keys) await page.keyboard.press(key);
 }
 
-module.exports = { site, serve, launch, until, untilScreenHas, screenText, press };
+module.exports = { site, serve, launch, until, untilScreenHas, screenText, press, chromiumPath };
 
 // The canvas as 640x480 palette numbers, one hex digit a pixel, row after
 // row ('?' for a colour outside the palette).

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "device/cp437.h"
+#include "device/font.h"
 #include "device/palette.h"
-#include "device/picture.h"
 
 namespace {
 
@@ -27,26 +27,32 @@ int msToNextPhase(double nowMs, int period) {
     return std::max(1, int(std::ceil(period - into)));
 }
 
-bool hasBlink(const TextScreen& text) {
-    for (int row = 1; row <= text.rows(); ++row)
-        for (int col = 1; col <= TextScreen::columns; ++col)
-            if (text.cell(row, col).blink) return true;
+bool rowBlinks(const TextScreen& text, int row) {
+    for (int col = 1; col <= TextScreen::columns; ++col)
+        if (text.cell(row, col).blink) return true;
     return false;
 }
 
-void setPixel(std::uint8_t* at, int colour) {
-    const Rgb& c = palette[std::size_t(colour)];
-    at[0] = c.r;
-    at[1] = c.g;
-    at[2] = c.b;
-    at[3] = 0xFF;
+bool hasBlink(const TextScreen& text) {
+    for (int row = 1; row <= text.rows(); ++row)
+        if (rowBlinks(text, row)) return true;
+    return false;
+}
+
+// The pixel rows of a text row of the display on screen.
+int firstPixelRow(bool graphics, int row) {
+    return (graphics ? 0 : textTop) + (row - 1) * 16;
 }
 
 }  // namespace
 
 CanvasPicture::CanvasPicture()
-    : pixels_(std::size_t(width * height * 4), 0), previous_(pixels_.size(), 0) {
-    for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = previous_[i] = 0xFF;
+    : colours_(std::size_t(width * height), 0),
+      before_(colours_.size(), 0),
+      pixels_(std::size_t(width * height * 4), 0),
+      planes_(std::size_t(4 * PlanarScreen::planeSize), 0),
+      changed_(std::size_t(height), false) {
+    for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 0xFF;
 }
 
 CanvasPicture::Rect CanvasPicture::draw(const Displays& d, double nowMs) {
@@ -54,7 +60,11 @@ CanvasPicture::Rect CanvasPicture::draw(const Displays& d, double nowMs) {
     Shown shown;
     shown.graphics = d.graphicsSelected;
     shown.version = d.graphicsSelected ? d.planar.version() : d.text.version();
-    blinkShown_ = !d.graphicsSelected && hasBlink(d.text);
+    if (d.text.version() != blinkVersion_) {
+        blinkVersion_ = d.text.version();
+        blinkFound_ = hasBlink(d.text);
+    }
+    blinkShown_ = !d.graphicsSelected && blinkFound_;
     shown.blinkOn = blinkShown_ && phaseOn(nowMs, blinkMs);
     caretShown_ = d.caret.visible;
     shown.caret = d.caret;
@@ -63,48 +73,126 @@ CanvasPicture::Rect CanvasPicture::draw(const Displays& d, double nowMs) {
     if (caret.row >= 1 && caret.row <= text.rows() && caret.col >= 1 &&
         caret.col <= TextScreen::columns)
         shown.cursorColour = text.cell(caret.row, caret.col).fg;
-    if (shown == shown_) return {};
-    shown_ = shown;
-    return paint(shown, d);
-}
+    if (drawnOnce_ && shown == shown_) return {};
 
-CanvasPicture::Rect CanvasPicture::paint(const Shown& shown, const Displays& d) {
-    Picture p = shown.graphics ? planarPicture(d.planar) : textPicture(d.text, shown.blinkOn);
-    const int top = shown.graphics ? 0 : textTop;
-    previous_.swap(pixels_);
+    findChangedRows(shown, d);
+    std::copy(colours_.begin(), colours_.end(), before_.begin());
     for (int y = 0; y < height; ++y) {
-        int py = y - top;
-        std::uint8_t* row = &pixels_[std::size_t(y * width * 4)];
-        for (int x = 0; x < width; ++x)
-            setPixel(row + x * 4, py >= 0 && py < p.height ? p.at(x, py) : 0);
-    }
-    // The line editor's cursor: an underline in the colour of its cell.
-    const Caret& caret = shown.caret;
-    if (shown.cursorOn && caret.row >= 1 && caret.row <= p.height / 16 && caret.col >= 1 &&
-        caret.col <= TextScreen::columns) {
-        for (int line = 14; line < 16; ++line) {
-            int y = top + (caret.row - 1) * 16 + line;
-            for (int x = (caret.col - 1) * 8; x < caret.col * 8; ++x)
-                setPixel(&pixels_[std::size_t((y * width + x) * 4)], shown.cursorColour);
+        if (!changed_[std::size_t(y)]) continue;
+        if (shown.graphics) {
+            drawPlanarRow(d.planar, y);
+        } else if (y >= textTop && y < textTop + 25 * 16 && (y - textTop) % 16 == 0) {
+            drawTextRow(d.text, (y - textTop) / 16 + 1, shown.blinkOn);
+        } else if (y < textTop || y >= textTop + 25 * 16) {
+            std::fill_n(&colours_[std::size_t(y * width)], width, 0);
         }
     }
-    const std::size_t rowBytes = std::size_t(width * 4);
+    drawCursor(shown);
+    shown_ = shown;
+    drawnOnce_ = true;
+    if (shown.graphics)
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&planes_[std::size_t(k * PlanarScreen::planeSize)], d.planar.plane(k),
+                        PlanarScreen::planeSize);
+
+    // The rectangle of pixels that differ, handed over in red, green, blue.
     int first = -1, last = -1, left = width, right = -1;
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* now = &pixels_[std::size_t(y) * rowBytes];
-        const std::uint8_t* was = &previous_[std::size_t(y) * rowBytes];
-        if (std::memcmp(now, was, rowBytes) == 0) continue;
+        const std::uint8_t* now = &colours_[std::size_t(y * width)];
+        const std::uint8_t* was = &before_[std::size_t(y * width)];
+        if (!changed_[std::size_t(y)] || std::memcmp(now, was, width) == 0) continue;
         if (first < 0) first = y;
         last = y;
         int x = 0;
-        while (std::memcmp(now + x * 4, was + x * 4, 4) == 0) ++x;
+        while (now[x] == was[x]) ++x;
         left = std::min(left, x);
         x = width - 1;
-        while (std::memcmp(now + x * 4, was + x * 4, 4) == 0) --x;
+        while (now[x] == was[x]) --x;
         right = std::max(right, x);
     }
     if (first < 0) return {};
+    for (int y = first; y <= last; ++y)
+        for (int x = left; x <= right; ++x) {
+            const Rgb& c = palette[colours_[std::size_t(y * width + x)]];
+            std::uint8_t* at = &pixels_[std::size_t((y * width + x) * 4)];
+            at[0] = c.r;
+            at[1] = c.g;
+            at[2] = c.b;
+        }
     return {left, first, right - left + 1, last - first + 1};
+}
+
+void CanvasPicture::findChangedRows(const Shown& shown, const Displays& d) {
+    const bool all = !drawnOnce_ || shown.graphics != shown_.graphics;
+    std::fill(changed_.begin(), changed_.end(), all);
+    auto markTextRow = [&](bool graphics, int row) {
+        int top = firstPixelRow(graphics, row);
+        if (row < 1 || top < 0 || top + 16 > height) return;
+        std::fill_n(changed_.begin() + top, 16, true);
+    };
+    if (!all && shown.graphics) {
+        for (int y = 0; y < height; ++y)
+            for (int k = 0; k < 4 && !changed_[std::size_t(y)]; ++k)
+                if (std::memcmp(d.planar.plane(k) + y * PlanarScreen::bytesPerRow,
+                                &planes_[std::size_t(k * PlanarScreen::planeSize +
+                                                     y * PlanarScreen::bytesPerRow)],
+                                PlanarScreen::bytesPerRow) != 0)
+                    changed_[std::size_t(y)] = true;
+    }
+    if (!all && !shown.graphics) {
+        const TextScreen& text = d.text;
+        for (int row = 1; row <= text.rows(); ++row)
+            if (text.rowVersion(row) > shown_.version ||
+                (shown.blinkOn != shown_.blinkOn && rowBlinks(text, row)))
+                markTextRow(false, row);
+    }
+    // The caret's old and new places are drawn again, beneath it and with it.
+    if (!(shown.caret == shown_.caret && shown.cursorOn == shown_.cursorOn &&
+          shown.cursorColour == shown_.cursorColour)) {
+        markTextRow(shown_.graphics, shown_.caret.row);
+        markTextRow(shown.graphics, shown.caret.row);
+    }
+}
+
+void CanvasPicture::drawTextRow(const TextScreen& text, int row, bool blinkOn) {
+    const int top = firstPixelRow(false, row);
+    for (int col = 1; col <= TextScreen::columns; ++col) {
+        const Cell& cell = text.cell(row, col);
+        const std::uint8_t* glyph = fontGlyph(cell.glyph);
+        const bool shown = blinkOn || !cell.blink;
+        for (int line = 0; line < 16; ++line) {
+            std::uint8_t* at = &colours_[std::size_t((top + line) * width + (col - 1) * 8)];
+            for (int bit = 0; bit < 8; ++bit)
+                at[bit] = shown && (glyph[line] & (0x80 >> bit)) ? cell.fg : cell.bg;
+        }
+    }
+}
+
+void CanvasPicture::drawPlanarRow(const PlanarScreen& screen, int y) {
+    std::uint8_t* row = &colours_[std::size_t(y * width)];
+    for (int byte = 0; byte < PlanarScreen::bytesPerRow; ++byte) {
+        const int at = y * PlanarScreen::bytesPerRow + byte;
+        const int p0 = screen.plane(0)[at], p1 = screen.plane(1)[at];
+        const int p2 = screen.plane(2)[at], p3 = screen.plane(3)[at];
+        for (int bit = 0; bit < 8; ++bit) {
+            const int mask = 0x80 >> bit;
+            row[byte * 8 + bit] = std::uint8_t((p0 & mask ? 1 : 0) | (p1 & mask ? 2 : 0) |
+                                               (p2 & mask ? 4 : 0) | (p3 & mask ? 8 : 0));
+        }
+    }
+}
+
+// The line editor's cursor: an underline in the colour of its cell.
+void CanvasPicture::drawCursor(const Shown& shown) {
+    const Caret& caret = shown.caret;
+    const int rows = shown.graphics ? 30 : 25;
+    if (!shown.cursorOn || caret.row < 1 || caret.row > rows || caret.col < 1 ||
+        caret.col > TextScreen::columns)
+        return;
+    const int top = firstPixelRow(shown.graphics, caret.row);
+    for (int line = 14; line < 16; ++line)
+        std::fill_n(&colours_[std::size_t((top + line) * width + (caret.col - 1) * 8)], 8,
+                    std::uint8_t(shown.cursorColour));
 }
 
 int CanvasPicture::msToNextChange(double nowMs) const {
@@ -118,9 +206,8 @@ int CanvasPicture::msToNextChange(double nowMs) const {
 std::string screenText(const TextScreen& screen) {
     std::string out;
     for (int row = 1; row <= screen.rows(); ++row) {
-        for (int col = 1; col <= TextScreen::columns; ++col) {
+        for (int col = 1; col <= TextScreen::columns; ++col)
             out += cp437ToUtf8(screen.cell(row, col).glyph);
-        }
         out += '\n';
     }
     return out;

@@ -32,6 +32,7 @@ class CanvasPicture {
     const std::uint8_t* rgba() const { return pixels_.data(); }
 
   private:
+    // What the picture shows: only the rows that changed are drawn again.
     struct Shown {
         bool graphics = false;
         std::uint64_t version = ~std::uint64_t(0);
@@ -42,13 +43,24 @@ class CanvasPicture {
         bool operator==(const Shown&) const = default;
     };
 
-    Rect paint(const Shown& shown, const Displays& displays);
+    // Marks the pixel rows to draw again; all of them after a change of display.
+    void findChangedRows(const Shown& shown, const Displays& d);
+    void drawTextRow(const TextScreen& text, int row, bool blinkOn);
+    void drawPlanarRow(const PlanarScreen& screen, int y);
+    void drawCursor(const Shown& shown);
 
-    std::vector<std::uint8_t> pixels_;
-    std::vector<std::uint8_t> previous_;
+    std::vector<std::uint8_t> colours_;  // 640x480 palette numbers
+    std::vector<std::uint8_t> before_;   // the same before this drawing
+    std::vector<std::uint8_t> pixels_;   // the same as red, green, blue, alpha
+    std::vector<std::uint8_t> planes_;   // the planar screen as last drawn
+    std::vector<bool> changed_;          // pixel rows to draw again
     Shown shown_;
+    bool drawnOnce_ = false;
     bool caretShown_ = false;
     bool blinkShown_ = false;
+    // Whether the text display has blinking cells, as of its version.
+    std::uint64_t blinkVersion_ = ~std::uint64_t(0);
+    bool blinkFound_ = false;
 };
 
 // The characters of the text display on screen now, as the page keeps them for

@@ -72,7 +72,11 @@ void WebMachine::present() {
     CanvasPicture::Rect changed = picture_.draw(*displays_, page_now_ms());
     if (changed.w > 0)
         page_show_picture(picture_.rgba(), changed.x, changed.y, changed.w, changed.h);
-    std::string text = screenText(displays_->console());
+    const TextScreen& console = displays_->console();
+    if (&console == textFrom_ && console.version() == textVersion_) return;
+    textFrom_ = &console;
+    textVersion_ = console.version();
+    std::string text = screenText(console);
     if (text != textShown_) {
         textShown_ = std::move(text);
         page_show_text(textShown_.c_str());

@@ -45,6 +45,9 @@ class WebMachine : public Machine {
     KeyBuffer keys_;
     CanvasPicture picture_;
     std::string textShown_;
+    // The text screen and version the page's text was last made from.
+    const TextScreen* textFrom_ = nullptr;
+    std::uint64_t textVersion_ = 0;
     WebSpeaker speaker_;
     AnimationPacer pacer_;
 };
