@@ -64,11 +64,14 @@ web-serve: web
 	@echo "The game is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)/site
 
-# What a waiting game costs, in a terminal and in a window, beside a peer
-# terminal game: one table of figures against their targets. Not a test.
+# What a waiting game costs, in a terminal, in a window and in a web page,
+# beside a peer terminal game: one table of figures against their targets.
+# Not a test.
+# The web page's figures come in the same run where Emscripten is installed.
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target bench_programs
-	python3 bench/run.py $(BUILD) --json $(BUILD)/bench.json
+	@if command -v emcmake >/dev/null; then $(MAKE) --no-print-directory web; fi
+	python3 bench/run.py $(BUILD) --site $(WEB)/site --json $(BUILD)/bench.json
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: bootstrap

@@ -507,7 +507,50 @@ ROWS_OF_TABLE = [
     ("start", "start -> the question in a terminal", "ms", 30.0, 1),
     ("start with a card", "the same with ALSA's null device as the card", "ms", None, 1),
     ("peak", "peak memory in a terminal (VmHWM)", "MB", 9.0, 1),
+    ("web question", "web page: navigation -> the question, on 127.0.0.1", "ms", 300.0, 0),
+    ("web cpu", "web page waiting at a key in play: renderer CPU", "% core", 1.0, 2),
+    ("web key median", f"web page: key event -> frame of the changed canvas, median of {STEPS}", "ms", 20.0, 1),
+    ("web key p99", f"web page: key event -> frame of the changed canvas, p99 of {STEPS}", "ms", None, 1),
+    ("web bytes", "web page: bytes a visitor downloads, gzip -9", "KB", 250.0, 1),
 ]
+
+WEB_ROWS = ("web question", "web cpu", "web key median", "web key p99", "web bytes")
+
+
+def web_session(site, runs, figures):
+    """The web edition in Debian's Chromium, driven by tests/web/bench.js."""
+    driver = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web")
+    out = subprocess.run(
+        ["node", os.path.join(driver, "bench.js"), str(runs)],
+        env=dict(os.environ, WEB_SITE=site),
+        capture_output=True,
+        text=True,
+        timeout=300,
+    )
+    if out.returncode != 0:
+        raise BenchError(f"the web page: {out.stderr.strip().splitlines()[-1] if out.stderr.strip() else out.returncode}")
+    found = json.loads(out.stdout)
+    figures["web question"] += found["question"]
+    figures["web cpu"] += found["waitingCpu"]
+    figures["web bytes"] += [b / 1000 for b in found["bytes"]]
+    steps = found["keyToCanvas"]
+    # Each run's steps, with the run's median and p99 as its samples.
+    for i in range(0, len(steps), STEPS):
+        run = steps[i : i + STEPS]
+        figures["web key median"].append(median(run))
+        figures["web key p99"].append(percentile(run, 99))
+
+
+def web_missing(site):
+    """Why the web edition cannot be measured, or None."""
+    driver = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web")
+    if not site or not os.path.exists(os.path.join(site, "index.html")):
+        return "no web edition (make web)"
+    if not shutil.which("chromium") or not shutil.which("node"):
+        return "no chromium or node"
+    if not os.path.isdir(os.path.join(driver, "node_modules", "playwright-core")):
+        return "no playwright-core (npm ci in tests/web)"
+    return None
 
 
 def number(x, decimals):
@@ -592,6 +635,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3, help="sessions of each program (3)")
     parser.add_argument("--starts", type=int, default=10, help="starts timed of each program (10)")
     parser.add_argument("--json", help="also write every sample here")
+    parser.add_argument("--site", help="the web edition's site folder (make web builds it)")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
@@ -687,6 +731,17 @@ def main():
             for key, *_ in ROWS_OF_TABLE:
                 if key.startswith(("window", "x server")):
                     notes[key] = "no Xvfb"
+
+        missing = web_missing(args.site and os.path.abspath(args.site))
+        if missing:
+            for key in WEB_ROWS:
+                notes[key] = missing
+        else:
+            say(f"the web page in Chromium, {args.runs} sessions")
+            try:
+                web_session(os.path.abspath(args.site), args.runs, figures["game"])
+            except (BenchError, subprocess.TimeoutExpired, ValueError) as e:
+                failed.append(str(e))
 
         if os.access(bench, os.X_OK):
             say("in-process benchmarks")

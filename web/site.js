@@ -48,12 +48,22 @@
         : fetch('game.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b));
 
     // The sound starts at the visitor's first key or click, as browsers allow.
+    // While the speaker is quiet the sound is suspended, as a sound card that
+    // is handed nothing stops: a running one costs the page a steady share of
+    // a core even in silence. Its clock stands still meanwhile, and the
+    // speaker places the next sound from wherever it stands.
     let audio = null;
+    let restTimer = 0;
     function startAudio() {
         const Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context) return;
-        if (!audio) audio = new Context();
-        if (audio.state === 'suspended') audio.resume();
+        if (!Context || audio) return;
+        audio = new Context();
+        audio.resume();
+        restAfter(0.5);
+    }
+    function restAfter(seconds) {
+        clearTimeout(restTimer);
+        restTimer = setTimeout(() => audio.suspend(), seconds * 1000);
     }
 
     const chartName = 'highscr.dat';
@@ -109,20 +119,26 @@
                 showLines(text.replace(/\n$/, '').split('\n'));
             },
             audioRate() {
-                return audio && audio.state === 'running' ? audio.sampleRate : 0;
+                return audio && audio.state !== 'closed' ? audio.sampleRate : 0;
             },
             audioTime() {
                 return audio ? audio.currentTime : 0;
             },
             playSamples(samples, when) {
                 if (page.stopped) return;
+                if (audio.state === 'suspended') audio.resume();
+                restAfter(when + samples.length / audio.sampleRate - audio.currentTime + 0.5);
                 const buffer = audio.createBuffer(1, samples.length, audio.sampleRate);
                 buffer.copyToChannel(samples, 0);
                 const source = audio.createBufferSource();
                 source.buffer = buffer;
                 source.connect(audio.destination);
                 source.start(when);
-                if (watch.sound) watch.sound.push({ when: when, samples: Array.from(samples) });
+                if (watch.sound) {
+                    watch.sound.push({ when: when, samples: Array.from(samples) });
+                    watch.soundRate = audio.sampleRate;
+                    watch.soundTime = () => audio.currentTime;
+                }
             },
             async lockChart() {
                 if (navigator.locks) {

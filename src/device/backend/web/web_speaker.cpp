@@ -9,10 +9,12 @@
 namespace {
 
 // Samples handed over at a time, and how far ahead of the sound's clock they
-// are rendered: far enough that a busy page never runs dry, near enough that
-// a tone asked for is heard within the speaker's lead.
-constexpr int blockFrames = 1024;
-constexpr double ahead = 0.1;
+// are rendered. A sound that follows the one before is placed where that one
+// ends, which may be as late as the follow tolerance after the speaker's
+// lead: rendering stays closer to the clock than that, so what a following
+// sound needs is never already handed over as silence.
+constexpr int blockFrames = 256;
+constexpr double ahead = ToneQueue::lead - ToneQueue::followTolerance - 0.005;
 
 }  // namespace
 

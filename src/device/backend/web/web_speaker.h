@@ -7,10 +7,10 @@
 #include "device/backend/audio/tone_queue.h"
 
 // The speaker through the page's sound: the native speaker's voice, its
-// samples rendered a little ahead of the sound's clock and handed over in
-// blocks, each placed at its own sample's time, so the blocks join without a
-// gap. Until the visitor's first key or click the page plays no sound, and the
-// speaker is silent with the same timing.
+// samples rendered a little ahead of the sound's clock (as a sound card takes
+// them) and handed over in small blocks, each placed at its own sample's time,
+// so the blocks join without a gap. Until the visitor's first key or click the page plays no sound,
+// and the speaker is silent with the same timing.
 class WebSpeaker {
   public:
     // A tone (hz > 0) or a silence the speaker started at now (steady seconds).
