@@ -22,6 +22,8 @@
         sound: new URLSearchParams(location.search).has('keep-sound') ? [] : null,
     };
     window.gamePage = watch;
+    // The state of the page's sound: none until the first key or click.
+    watch.soundState = () => (audio ? audio.state : 'none');
 
     function say(text, trouble) {
         message.textContent = text;

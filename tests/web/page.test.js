@@ -83,6 +83,16 @@ test('the page loads, asks for the display and keeps the screen as text', async 
     const firstRow = colours.slice(40 * 640, 56 * 640);
     assert.ok(firstRow.includes('7'), 'the question is not on the canvas');
     assert.ok(!colours.includes('?'), 'the canvas has a colour outside the palette');
+    // The browser acts on none of the game's keys: no scrolling, no leaving
+    // the canvas, no going back.
+    await page.evaluate(() => {
+        window.acted = [];
+        window.addEventListener('keydown', (e) => { if (!e.defaultPrevented) window.acted.push(e.key); });
+    });
+    await t.press(page, 'ArrowDown', 'PageDown', 'End', 'Space', 'Tab', 'Shift+Tab', 'Backspace',
+        'Backspace', 'F1', 'Escape');
+    assert.deepEqual(await page.evaluate(() => window.acted), []);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
     assert.deepEqual(page.errors, []);
     await page.close();
 });
@@ -91,6 +101,15 @@ test('the text game plays the first shipped screen through with real keys', asyn
     const page = await openPage();
     await t.press(page, 'n', 'Enter');
     await t.untilScreenHas(page, 'Screen number:');
+    // Waiting at a key the program wakes once a second, for the panel's
+    // clock, and draws no more than that.
+    const waiting = () => page.evaluate(() => [window.gamePage.waits, window.gamePage.pictures]);
+    const [waitsBefore, picturesBefore] = await waiting();
+    await new Promise((r) => setTimeout(r, 3000));
+    const [waitsAfter, picturesAfter] = await waiting();
+    assert.ok(waitsAfter - waitsBefore <= 5, (waitsAfter - waitsBefore) + ' waits in 3 s');
+    assert.ok(picturesAfter - picturesBefore <= 5,
+        (picturesAfter - picturesBefore) + ' pictures in 3 s');
     const before = await t.canvasColours(page);
     const keys = route(path.join(build, 'play', 'screen1.asc'));
     await t.press(page, keys[0]);
@@ -145,7 +164,11 @@ test('the graphics display draws the playfield as the native window does', async
         for (let i = 0; i < playfield; ++i) if (shown[i] !== golden[i]) ++differ;
         assert.fail(differ + ' pixels of the playfield differ from the native picture');
     });
-    await page.screenshot({ path: path.join(path.dirname(t.site), 'screenshot-web.png') });
+    // The README's picture of the page; GARVOLK_UPDATE_GOLDEN=1 puts it there.
+    const shot = process.env.GARVOLK_UPDATE_GOLDEN === '1'
+        ? path.join(source, 'docs', 'screenshot-web.png')
+        : path.join(path.dirname(t.site), 'screenshot-web.png');
+    await page.screenshot({ path: shot });
     await page.close();
 });
 
@@ -160,6 +183,8 @@ test('the visitor\'s own screens play, and the chart they write outlives a reloa
         await t.press(page, 'Space');
         if (name) {
             await t.untilScreenHas(page, 'What is your name?');
+            // Keys typed in the screen's text go to the game too.
+            await page.locator('#screen-text').focus();
             await page.keyboard.type(name);
             await t.press(page, 'Enter');
         }
@@ -269,5 +294,17 @@ test('the completion tune the page plays is the native speaker\'s voice', async 
     // Nothing else sounded after it.
     const after = samples.slice(first + native.length);
     assert.ok(after.every((x) => Math.abs(x) < 1e-6), 'a sound after the tune');
+    // The quiet speaker lets the page's sound sleep, as a card handed nothing.
+    await t.until(page, 'the sound asleep',
+        (p) => p.evaluate(() => window.gamePage.soundState() === 'suspended'));
+    await page.close();
+});
+
+test('a browser without WebAssembly is told so', async () => {
+    const page = await browser.newPage();
+    await page.addInitScript(() => { delete window.WebAssembly; });
+    await page.goto(server.url);
+    await t.until(page, 'the message', async (p) =>
+        /needs WebAssembly/.test(await p.locator('#message').textContent()));
     await page.close();
 });
