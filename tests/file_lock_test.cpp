@@ -25,15 +25,6 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The check a wait makes between its tries, in force while it lives.
-class LockWaitCheck {
-  public:
-    explicit LockWaitCheck(bool (*check)()) { setLockWaitCheck(check); }
-    ~LockWaitCheck() { setLockWaitCheck(nullptr); }
-    LockWaitCheck(const LockWaitCheck&) = delete;
-    LockWaitCheck& operator=(const LockWaitCheck&) = delete;
-};
-
 std::atomic<bool> endingSent{false};
 
 TEST(FileLock, ASecondHolderWaitsUntilTheFirstLetsGo) {
@@ -110,9 +101,10 @@ TEST(FileLock, TheLockFileIsMadeAsEveryFileOfTheGame) {
     };
     const Case cases[] = {
         {"a link to a file elsewhere",
-         [] { std::filesystem::create_symlink("private", "chart.lock"); }, error::pathNotFound},
+         [] { std::filesystem::create_symlink("private", "chart.lock"); },
+         error::pathFileAccessError},
         {"a link to nowhere", [] { std::filesystem::create_symlink("nowhere", "chart.lock"); },
-         error::pathNotFound},
+         error::pathFileAccessError},
         {"a FIFO", [] { mkfifo("chart.lock", 0666); }, error::pathFileAccessError},
         {"a folder", [] { std::filesystem::create_directory("chart.lock"); },
          error::pathFileAccessError},

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "device/file_lock.h"
 #include "device/files.h"
 
 // Hostile and huge files for the file services' tests.
@@ -72,4 +73,14 @@ class ReadCheck {
     ~ReadCheck() { setReadCheck(nullptr); }
     ReadCheck(const ReadCheck&) = delete;
     ReadCheck& operator=(const ReadCheck&) = delete;
+};
+
+// The machine's check between the tries of a wait for a lock, in force while it
+// lives.
+class LockWaitCheck {
+  public:
+    explicit LockWaitCheck(bool (*check)()) { setLockWaitCheck(check); }
+    ~LockWaitCheck() { setLockWaitCheck(nullptr); }
+    LockWaitCheck(const LockWaitCheck&) = delete;
+    LockWaitCheck& operator=(const LockWaitCheck&) = delete;
 };

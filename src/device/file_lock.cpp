@@ -34,6 +34,8 @@ int openLockFile(const std::string& name) {
         fd = ::open(name.c_str(),
                     O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     while (fd < 0 && errno == EINTR);
+    // A link in the lock file's place is refused as anything else there is.
+    if (fd < 0 && errno == ELOOP) throw GameError{error::pathFileAccessError};
     if (fd < 0) throw GameError{errnoToErrorNumber(errno)};
     struct stat status = {};
     int number = 0;
