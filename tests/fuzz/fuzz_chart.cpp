@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A chart file of any bytes as highscr.dat, read as the first game of a run
 // reads it (under the start-up fallback nothing may escape) and as a later game
-// does (under the game's handler). A chart that loads is saved and read back:
-// it must come back as it was, a double quote in a name kept as an apostrophe,
-// since the record has no room for a quote.
+// does (under the game's handler). A chart that loads is saved with a new best
+// entry and read back: it must come back as it was with the entry in its place,
+// a double quote in a name kept as an apostrophe, since the record has no room
+// for a quote.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "fuzz_support.h"
 #include "game/failure.h"
 #include "game/state.h"
+#include "scores/chart_format.h"
 #include "scores/high_scores.h"
 
 namespace {
@@ -55,10 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const ProgramEnd&) {
         return 0;
     }
-    const HighScoreTable loaded = state.highScores;
-    saveHighScores();
+    // A new best entry goes into the chart as it was read, and the chart reads
+    // back so.
+    HighScoreTable expected = state.highScores;
+    const HighScoreEntry entry{"New \"best\"", 32767};
+    const std::size_t rank = rankFor(expected, entry.score);
+    if (rank < 3) placeAt(expected, rank, entry);
+    saveHighScores(entry);
     resetState();
     loadHighScores();
-    expect(sameChart(loaded, state.highScores), "a saved chart reads back otherwise");
+    expect(sameChart(expected, state.highScores), "a saved chart reads back otherwise");
     return 0;
 }
