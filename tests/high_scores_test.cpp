@@ -19,10 +19,10 @@
 #include "device/error.h"
 #include "device/line_editor.h"
 #include "file_trials.h"
-#include "game/state.h"
 #include "game_fixture.h"
 #include "golden.h"
 #include "scores/chart_format.h"
+#include "state/state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "game/state.h"
+#include "state/state.h"
 
 class ByteStream;
 

@@ -6,7 +6,7 @@
 #include "device/error.h"
 #include "device/file_lock.h"
 #include "device/files.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "scores/chart_format.h"
 #include "scores/high_scores.h"
 

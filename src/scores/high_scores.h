@@ -4,7 +4,7 @@
 // The high score chart: the three best final scores with the players' names,
 // kept in the chart file.
 
-#include "game/state.h"
+#include "state/state.h"
 
 void loadHighScores();
 // Stores the chart with entry, the one just entered, in its place among those

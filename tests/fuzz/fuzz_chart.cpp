@@ -11,11 +11,12 @@
 #include <string>
 
 #include "device/devices.h"
+#include "failure/rule.h"
 #include "fuzz_support.h"
-#include "game/failure.h"
-#include "game/state.h"
+#include "game/startup.h"
 #include "scores/chart_format.h"
 #include "scores/high_scores.h"
+#include "state/state.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ bool sameChart(const HighScoreTable& saved, const HighScoreTable& read) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     enterScratchFolder();
+    registerFailureHandlers();
     return 0;
 }
 
