@@ -6,9 +6,9 @@
 #include "device/error.h"
 #include "device/file_lock.h"
 #include "device/files.h"
-#include "state/state.h"
 #include "scores/chart_format.h"
 #include "scores/high_scores.h"
+#include "state/state.h"
 
 void saveHighScores(const HighScoreEntry& entry) {
     // Another game may have stored its entry since this one loaded the chart,
