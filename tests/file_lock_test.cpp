@@ -67,6 +67,20 @@ TEST(FileLock, AWaitThatRunsOutOrIsAskedToEndIsPermissionDenied) {
     EXPECT_LT(secondsSince(start), 30.0);
 }
 
+// A save on the program's way out, already asked to end, still has its seconds
+// to wait for another game's save.
+TEST(FileLock, AProgramAlreadyEndingStillWaitsItsTurn) {
+    WorkingDirectory dir;
+    std::optional<FileLock> other(std::in_place, "chart");
+    LockWaitCheck check([] { return true; });
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        other.reset();
+    });
+    EXPECT_EQ(errorOf([] { FileLock("chart"); }), 0);
+    holder.join();
+}
+
 // Another program holds the lock, and lets it go by ending, without a word.
 TEST(FileLock, AnotherProgramsLockIsWaitedForAndEndsWithIt) {
     WorkingDirectory dir;

@@ -455,6 +455,8 @@ TEST_F(Chart, TwoGamesOnOneChartKeepBothEntries) {
     }
 }
 
+int waitChecks = 0;
+
 // A save that may not go on leaves the chart byte for byte and ends the game
 // with the chart's name: a chart that says it is not to be changed (even to
 // the superuser), or one another game keeps for longer than a save may wait
@@ -475,7 +477,9 @@ TEST_F(Chart, ASaveThatMayNotGoOnKeepsTheChart) {
         ::chmod("highscr.dat", c.writeProtected ? 0444 : 0644);
         std::optional<FileLock> other;
         if (c.heldByAnother) other.emplace("highscr.dat");
-        LockWaitCheck asked([] { return true; });
+        // The program is asked to end once the save waits.
+        waitChecks = 0;
+        LockWaitCheck asked([] { return ++waitChecks > 1; });
         setTable({{"Ann", 300}, {"Bea", 200}, {"Cy", 100}});
         state.totalScore = 400;
         machine.type("Dot\r ");

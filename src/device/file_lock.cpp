@@ -64,9 +64,13 @@ bool tryLock(int fd) {
 FileLock::FileLock(const std::string& name, double patienceSeconds)
     : fd_(openLockFile(name + ".lock")) {
     const double giveUpAt = steadySeconds() + patienceSeconds;
+    // A program already ending when it begins to wait (a save on its way out)
+    // still waits its seconds; a request to end that comes during the wait
+    // ends it.
+    const bool endingBefore = endingAsked && endingAsked();
     try {
         while (!tryLock(fd_)) {
-            if (steadySeconds() >= giveUpAt || (endingAsked && endingAsked()))
+            if (steadySeconds() >= giveUpAt || (!endingBefore && endingAsked && endingAsked()))
                 throw GameError{error::permissionDenied};
             // A signal cuts the sleep short, and the check above sees it.
             const timespec pause = {0, tryEveryNs};
