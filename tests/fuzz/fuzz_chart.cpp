@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "device/devices.h"
@@ -19,6 +21,11 @@
 #include "state/state.h"
 
 namespace {
+
+std::string chartBytes() {
+    std::ifstream in("highscr.dat", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 bool sameChart(const HighScoreTable& saved, const HighScoreTable& read) {
     for (std::size_t rank = 0; rank < saved.size(); ++rank) {
@@ -60,12 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // A new best entry goes into the chart as it was read, and the chart reads
-    // back so.
+    // back so; where every row holds the best score there is no place for it,
+    // and the file is left as it was.
     HighScoreTable expected = state.highScores;
     const HighScoreEntry entry{"New \"best\"", 32767};
     const std::size_t rank = rankFor(expected, entry.score);
     if (rank < 3) placeAt(expected, rank, entry);
     saveHighScores(entry);
+    if (rank == 3) {
+        expect(chartBytes() == std::string(reinterpret_cast<const char*>(data), size),
+               "a chart with no place for the entry was written");
+        return 0;
+    }
     resetState();
     loadHighScores();
     expect(sameChart(expected, state.highScores), "a saved chart reads back otherwise");
