@@ -25,8 +25,6 @@ constexpr int summedCols = 39;
 // A row keeps its first characters only: the game looks at 40 of them, and a
 // row of any length then costs no more memory than this.
 constexpr std::size_t keptRowLength = 255;
-// Of a header item's text no more characters are kept than any number needs.
-constexpr std::size_t keptItemLength = 255;
 
 // A place in a file's bytes: the offset from 0, the line and column from 1
 // (lines counted by their LF).

@@ -7,7 +7,6 @@
 
 #include "device/backend/terminal/signals.h"
 #include "device/error.h"
-#include "device/files.h"
 
 namespace {
 
@@ -39,17 +38,11 @@ int msUntilClockShows(double until) {
     return int(std::clamp(ms, 0.0, double(longestSleepMs)));
 }
 
-// A long file read is ended by an ending signal as a wait is.
-void endOnEndingSignal() {
-    if (int number = endingSignal()) throw ProgramEnd{128 + number};
-}
-
 }  // namespace
 
 RealMachine::RealMachine() {
     // Before curses starts, so it leaves these signals to the game.
     catchEndingSignals();
-    setReadCheck(endOnEndingSignal);
     if (Terminal::available()) terminal_ = std::make_unique<Terminal>();
     window_ = makeWindow();
     if (!terminal_ && !(window_ && window_->open()))
