@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "device/error.h"
+#include "device/files.h"
 #include "game/state.h"
 
 namespace {
@@ -134,11 +136,12 @@ int main(int argc, char** argv) {
         std::cerr << argv[1] << ":" << refusal.line << ": " << refusal.why << "\n";
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(sheet.data()), std::streamsize(sheet.size()));
-    out.close();
-    if (!out) {
-        std::cerr << argv[2] << ": cannot be written\n";
+    // Written as the game writes its files: a new file renamed over the old.
+    try {
+        replaceFile(argv[2], newNameBeside(argv[2]),
+                    {reinterpret_cast<const char*>(sheet.data()), sheet.size()});
+    } catch (const GameError& failure) {
+        std::cerr << argv[2] << ": cannot be written: " << errorMessage(failure.number) << "\n";
         return 1;
     }
     return 0;

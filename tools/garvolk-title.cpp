@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "device/error.h"
+#include "device/files.h"
+
 namespace {
 
 constexpr int screenWidth = 640;
@@ -112,11 +115,12 @@ int main(int argc, char** argv) {
         std::cerr << argv[1] << ":" << refusal.line << ": " << refusal.why << "\n";
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    out.close();
-    if (!out) {
-        std::cerr << argv[2] << ": cannot be written\n";
+    // Written as the game writes its files: a new file renamed over the old.
+    try {
+        replaceFile(argv[2], newNameBeside(argv[2]),
+                    {reinterpret_cast<const char*>(file.data()), file.size()});
+    } catch (const GameError& failure) {
+        std::cerr << argv[2] << ": cannot be written: " << errorMessage(failure.number) << "\n";
         return 1;
     }
     return 0;
