@@ -143,6 +143,52 @@ done
 "$prefix/$bin_dir/garvolk-screen" --version | head -1 | grep -qE '^garvolk-screen \(garvolk\) [0-9.]+$' ||
     fail "garvolk-screen --version"
 
+# The launcher creates, replaces and removes only plain names inside the data
+# folder: a manifest line naming a file elsewhere, with that file's
+# fingerprint, marks the manifest as damaged; it is rebuilt and removes nothing.
+cd "$work/elsewhere"
+fresh=$work/fresh
+XDG_DATA_HOME=$fresh play 0
+manifest=$fresh/garvolk/.garvolk-manifest
+cp "$data/screen1.asc" "$work/victim"
+print=$(awk '$2 == "screen1.asc" { print $1 }' "$manifest")
+printf '%s %s
+%s ../../victim
+' "$print" "$work/victim" "$print" >>"$manifest"
+XDG_DATA_HOME=$fresh play 0 --verbose
+same "$data/screen1.asc" "$work/victim" || fail "a manifest line removed a file outside the data folder"
+grep -q "manifest is damaged" "$work/err" || fail "a damaged manifest was not rebuilt: $(cat "$work/err")"
+grep -q / "$manifest" && fail "the rebuilt manifest still names files elsewhere"
+grep -q " screen1.asc$" "$manifest" || fail "the rebuilt manifest lost the install's files"
+
+# A manifest that is no regular file is damaged at once: a FIFO never holds
+# the launcher.
+rm "$manifest"
+mkfifo "$manifest"
+status=0
+XDG_DATA_HOME=$fresh timeout 20 "$garvolk" >"$work/out" 2>"$work/err" || status=$?
+[[ $status == 0 ]] || fail "a FIFO for a manifest ended the launcher with $status: $(cat "$work/err")"
+[[ -f $manifest && ! -p $manifest ]] || fail "a FIFO for a manifest was not replaced by a manifest"
+
+# A file of the install the game can play without is left out when it cannot
+# be read (here larger than the game reads of a file), and the game plays; a
+# screen that cannot be read still stops the launcher.
+mv "$data/sprite.grf" "$work/sprite.grf"
+truncate -s 8G "$data/sprite.grf"
+XDG_DATA_HOME=$work/huge play 0
+played_in "$work/huge/garvolk" || fail "an install with a huge sprite sheet did not play"
+grep -q "^garvolk: left out sprite.grf: .* cannot be read (larger than the 1048576 bytes" "$work/err" ||
+    fail "a sprite sheet left out was not said: $(cat "$work/err")"
+[[ -e $work/huge/garvolk/sprite.grf ]] && fail "a huge sprite sheet was copied"
+same "$data/screen1.asc" "$work/huge/garvolk/screen1.asc" || fail "the rest was not copied beside a huge file"
+mv "$work/sprite.grf" "$data/sprite.grf"
+cp "$data/screen3.asc" "$work/screen3.asc"
+truncate -s 2M "$data/screen3.asc"
+XDG_DATA_HOME=$work/huge play 2
+grep -q "screen3.asc: cannot be read" "$work/err" || fail "an unreadable screen: $(cat "$work/err")"
+[[ -f $work/played ]] && fail "the game started without one of its screens"
+mv "$work/screen3.asc" "$data/screen3.asc"
+
 # Without its game program the launcher says what is missing.
 rm "$game"
 cd "$work/elsewhere"
