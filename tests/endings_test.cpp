@@ -11,10 +11,10 @@
 #include "device/devices.h"
 #include "device/error.h"
 #include "game/loop.h"
-#include "game/state.h"
 #include "game_fixture.h"
 #include "golden.h"
 #include "screens/screen_parser.h"
+#include "state/state.h"
 
 namespace {
 

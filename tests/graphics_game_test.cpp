@@ -14,9 +14,9 @@
 #include "device/picture.h"
 #include "display/sprites.h"
 #include "game/loop.h"
-#include "game/state.h"
 #include "game_fixture.h"
 #include "screens/screen_parser.h"
+#include "state/state.h"
 #include "test_sprites.h"
 
 // Whole games in the graphics display on the scripted machine, with the sprite

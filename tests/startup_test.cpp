@@ -7,10 +7,10 @@
 
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
-#include "game/failure.h"
-#include "game/state.h"
+#include "failure/rule.h"
 #include "game_fixture.h"
 #include "golden.h"
+#include "state/state.h"
 
 namespace {
 

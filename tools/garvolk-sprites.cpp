@@ -24,7 +24,7 @@
 
 #include "device/error.h"
 #include "device/files.h"
-#include "game/state.h"
+#include "state/state.h"
 
 namespace {
 

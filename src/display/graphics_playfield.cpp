@@ -11,8 +11,8 @@
 #include "device/error.h"
 #include "device/graphics.h"
 #include "display/playfield.h"
-#include "game/map_cell.h"
-#include "game/state.h"
+#include "state/map_cell.h"
+#include "state/state.h"
 
 // The playfield of the graphics display: 16 rows of 40 cells of 10 x 18
 // pixels, the top left cell at (165, 5), inside two-pixel bars at x 160..161

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "device/files.h"
-#include "game/failure.h"
-#include "game/state.h"
+#include "failure/rule.h"
+#include "state/state.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 #include "device/error.h"
 #include "device/graphics.h"
 #include "display/sprites.h"
-#include "game/failure.h"
+#include "failure/rule.h"
 #include "game/loop.h"
-#include "game/state.h"
+#include "screens/error_handler.h"
+#include "state/state.h"
 
 namespace {
 
@@ -97,6 +98,12 @@ void fallbackHandler() {
     screenText();
 }
 
+void registerFailureHandlers() {
+    setFailureHandler(FailureRule::fallbackHandler, [](const GameError&) { fallbackHandler(); });
+    setFailureHandler(FailureRule::gameErrorHandler,
+                      [](const GameError& failure) { gameErrorHandler(failure.number); });
+}
+
 const std::string& fallbackNote() {
     return note;
 }
@@ -117,6 +124,7 @@ void showTitle() {
 }
 
 void startUp() {
+    registerFailureHandlers();
     showTitle();
     // The first game loads the chart while the fallback is still in force.
     attempt("the high score chart \"highscr.dat\" could not be read", true);

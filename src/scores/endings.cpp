@@ -6,9 +6,9 @@
 #include "device/console.h"
 #include "device/error.h"
 #include "display/chosen_colour.h"
-#include "game/state.h"
 #include "scores/high_scores.h"
 #include "sound/tunes.h"
+#include "state/state.h"
 
 void dogEnding() {
     chosenColour(4, 0);
