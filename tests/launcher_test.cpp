@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -175,6 +177,43 @@ TEST_F(DataFolder, AnUnreadableInstallFileIsLeftOutUnlessItIsAScreen) {
         EXPECT_EQ(std::string(failure.what()),
                   (install / "screen2.asc").string() + ": cannot be read: larger than the " +
                       std::to_string(fileByteBound) + " bytes the game reads of a file");
+    }
+}
+
+// Launchers started together on an empty data folder take turns: each finds
+// the folder whole, and the manifest lists every file of the install.
+TEST_F(DataFolder, LaunchersStartedTogetherKeepEveryEntry) {
+    for (int n = 1; n <= 12; ++n)
+        offer("screen" + std::to_string(n) + ".asc", std::string(50'000, char('a' + n)));
+    const std::vector<std::string> names = installedData(install);
+    constexpr int launchers = 4;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove_all(folder);
+        std::vector<pid_t> started;
+        for (int i = 0; i < launchers; ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                try {
+                    prepare();
+                } catch (...) {
+                    _exit(1);
+                }
+                _exit(0);
+            }
+            started.push_back(child);
+        }
+        for (pid_t child : started) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a launcher failed";
+        }
+        std::string listed;
+        for (const std::string& name : names) {
+            EXPECT_EQ(inFolder(name), installs(name)) << name;
+            listed += line(installs(name), name);
+        }
+        EXPECT_EQ(entries(), listed);
     }
 }
 

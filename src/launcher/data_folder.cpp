@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "device/error.h"
+#include "device/file_lock.h"
 #include "launcher/copy_file.h"
 #include "launcher/install_paths.h"
 #include "launcher/manifest.h"
@@ -61,6 +63,20 @@ Preparation prepareDataFolder(const fs::path& install, const fs::path& folder) {
     std::error_code failed;
     fs::create_directories(folder, failed);
     if (failed) throw std::runtime_error(folder.string() + ": cannot be made: " + failed.message());
+
+    // One launcher at a time: a second one started with this one waits, then
+    // finds the folder ready and the manifest whole.
+    const fs::path lockFor = folder / Manifest::fileName;
+    std::optional<FileLock> held;
+    try {
+        held.emplace(lockFor.string());
+    } catch (const GameError& failure) {
+        throw std::runtime_error(lockFor.string() +
+                                 ".lock: cannot be locked: " + errorMessage(failure.number) +
+                                 (failure.number == error::permissionDenied
+                                      ? " (another garvolk may still be preparing the folder)"
+                                      : ""));
+    }
 
     Preparation done;
     Manifest manifest = Manifest::readFrom(folder);

@@ -25,7 +25,8 @@ struct Preparation {
 // the install's byte for byte counts as copied. A damaged manifest is rebuilt
 // from the files that match the install's, and nothing is removed by it. An
 // install file that cannot be read is left out, as the game plays without it,
-// unless it is a screen: then the game would end early, and it throws.
+// unless it is a screen: then the game would end early, and it throws. The
+// folder is prepared under a lock, so launchers started together take turns.
 Preparation prepareDataFolder(const std::filesystem::path& install,
                               const std::filesystem::path& folder);
 

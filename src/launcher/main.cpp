@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -115,6 +116,9 @@ void say(const Options& options, const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit fails a copy, which is then undone, rather than ending
+    // the launcher halfway through it; the game ignores the signal too.
+    std::signal(SIGXFSZ, SIG_IGN);
     const Options options = readOptions(argc, argv);
     Install install;
     fs::path folder;

@@ -189,6 +189,44 @@ grep -q "screen3.asc: cannot be read" "$work/err" || fail "an unreadable screen:
 [[ -f $work/played ]] && fail "the game started without one of its screens"
 mv "$work/screen3.asc" "$data/screen3.asc"
 
+# Launchers started together on an empty data folder take turns: each plays,
+# and the manifest lists every file of the install.
+offered=$(find "$data" -maxdepth 1 -type f | wc -l)
+for round in 1 2 3 4 5; do
+    together=$work/together
+    rm -rf "$together"
+    pids=()
+    for i in 1 2 3; do
+        XDG_DATA_HOME=$together STAND_IN_LOG=$work/played-$i "$garvolk" 2>"$work/err-$i" &
+        pids+=($!)
+    done
+    for i in 0 1 2; do
+        wait "${pids[$i]}" || fail "round $round: a launcher started with others failed: $(cat "$work/err-$((i + 1))")"
+    done
+    listed=$(grep -vc '^#' "$together/garvolk/.garvolk-manifest")
+    [[ $listed == "$offered" ]] || fail "round $round: the manifest lists $listed of $offered files"
+done
+
+# A first copy that meets a full disk (here a file-size limit the sprite sheet
+# is over) ends the launcher with the files before it in place; the next run
+# counts them as copied, so the manifest lists every file.
+cp "$data/sprite.grf" "$work/sprite.grf"
+head -c 30000 /dev/zero >>"$data/sprite.grf"
+status=0
+(
+    ulimit -f 27
+    XDG_DATA_HOME=$work/full exec "$garvolk"
+) >"$work/out" 2>"$work/err" || status=$?
+[[ $status == 2 ]] || fail "a copy that met a full disk ended the launcher with $status"
+grep -q "sprite.grf: cannot be written: Disk full" "$work/err" || fail "a full disk: $(cat "$work/err")"
+[[ -e $work/full/garvolk/screen1.asc && ! -e $work/full/garvolk/.garvolk-manifest ]] ||
+    fail "the copies before the full disk were not in place, or a manifest listed more"
+XDG_DATA_HOME=$work/full play 0
+listed=$(grep -vc '^#' "$work/full/garvolk/.garvolk-manifest")
+[[ $listed == "$offered" ]] || fail "after a full disk the manifest lists $listed of $offered files"
+ls -A "$work/full/garvolk" | grep -q '\.new$' && fail "a copy that met a full disk left its new file behind"
+mv "$work/sprite.grf" "$data/sprite.grf"
+
 # Without its game program the launcher says what is missing.
 rm "$game"
 cd "$work/elsewhere"
