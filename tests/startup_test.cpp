@@ -145,6 +145,18 @@ TEST_F(StartUp, TheFallbackNoteSaysWhyTheWindowWasLeft) {
     }
 }
 
+// What start-up attempted and why it left the window belong to the run: a new
+// run's state knows neither.
+TEST_F(StartUp, ANewRunForgetsTheLastRunsFallback) {
+    machine.type("y\r");
+    showTitle();
+    ASSERT_NE(fallbackNote(), "");
+    resetState();
+    EXPECT_EQ(fallbackNote(), "");
+    EXPECT_STREQ(state.attempting, "");
+    EXPECT_FALSE(state.attemptReadsAFile);
+}
+
 using StartUpWait = GameFixture;
 
 TEST_F(StartUpWait, RoundsTheClockPlusAMomentToAWholeSecond) {

@@ -31,7 +31,13 @@ void setFailureHandler(FailureRule rule, FailureHandler handler) {
 void handleFailure(const GameError& error) {
     FailureHandler handler = handlerOf(state.failureRule);
     if (handler != nullptr) {
-        handler(error);
+        try {
+            handler(error);
+        } catch (const GameError& next) {
+            // A failure met while handling one (the completion ending's final
+            // score overflowing) goes to the rule in force like any other.
+            handleFailure(next);
+        }
         return;
     }
     // The failure in flight keeps its own kind (a screen file's error keeps its place).

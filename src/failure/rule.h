@@ -17,8 +17,9 @@ FailureRule ruleInForce();
 using FailureHandler = void (*)(const GameError& error);
 void setFailureHandler(FailureRule rule, FailureHandler handler);
 
-// Hands one failure to the rule in force. Under a rule with no handler set the
-// failure goes on up as it came, so nothing is lost.
+// Hands one failure to the rule in force, and so a failure the handler itself
+// meets. Under a rule with no handler set the failure goes on up as it came,
+// so nothing is lost.
 void handleFailure(const GameError& error);
 
 // Runs one step under the rule in force: a GameError it raises is handled and

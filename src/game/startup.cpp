@@ -21,14 +21,9 @@ constexpr const char* creditLine = "Created by the Garvolk crew";
 constexpr const char* pleaseWait = "PLEASE WAIT A MOMENT";
 constexpr int titlePictureOffset = 265;
 
-// What start-up is attempting, for the note when it falls back.
-const char* attempting = "";
-bool attemptReadsAFile = false;
-std::string note;
-
 void attempt(const char* what, bool readsAFile) {
-    attempting = what;
-    attemptReadsAFile = readsAFile;
+    state.attempting = what;
+    state.attemptReadsAFile = readsAFile;
 }
 
 // The number of the failure being handled: the fallback runs inside the step's
@@ -88,10 +83,11 @@ void textTitle() {
 }  // namespace
 
 void fallbackHandler() {
+    std::string& note = state.fallbackNote;
     if (state.graphicsMode && note.empty()) {
-        note = std::string("played in the text display: ") + attempting;
+        note = std::string("played in the text display: ") + state.attempting;
         int number = failureInFlight();
-        if (attemptReadsAFile && number != 0)
+        if (state.attemptReadsAFile && number != 0)
             note += " (error " + std::to_string(number) + ": " + errorMessage(number) + ")";
     }
     state.graphicsMode = false;
@@ -105,11 +101,11 @@ void registerFailureHandlers() {
 }
 
 const std::string& fallbackNote() {
-    return note;
+    return state.fallbackNote;
 }
 
 void showTitle() {
-    note.clear();
+    state.fallbackNote.clear();
     randomize();
     // Our display never shows a key line of function-key labels: nothing to hide.
     putInForce(FailureRule::fallbackHandler);

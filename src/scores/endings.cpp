@@ -31,7 +31,10 @@ void completionEnding() {
     printLine("            Bonus: 100 points.                               ");
     tab(20);
     print("        Your final score was: ");
-    printNumber(double(state.totalScore + 100));
+    // Added as the counter adds: a score past 32767 is an overflow here, and
+    // never shown.
+    Int16 finalScore = state.totalScore + 100;
+    printNumber(double(finalScore));
     print(std::string(26, ' '));
     lineEnd();
     tab(20);
