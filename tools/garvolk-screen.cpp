@@ -54,8 +54,10 @@ const char* const checkHelp =
 const char* const signHelp =
     "garvolk-screen sign FILE...\n"
     "Writes the sum of each file's map into its first header number (line 1),\n"
-    "keeping every other byte as it was. A file that does not load is left\n"
-    "untouched and reported. Exit status 0 when every file was signed.\n";
+    "keeping every other byte as it was, through a new file renamed over the old.\n"
+    "A file that does not load, or holds more than the 1 MiB the game reads of a\n"
+    "file, is left untouched and reported. Exit status 0 when every file was\n"
+    "signed.\n";
 
 const char* const solveHelp =
     "garvolk-screen solve FILE\n"
