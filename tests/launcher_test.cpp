@@ -168,6 +168,19 @@ TEST_F(DataFolder, AnUnreadableInstallFileIsLeftOutUnlessItIsAScreen) {
     EXPECT_EQ(dir.read("here/garvolk"), installs("garvolk"));
     EXPECT_EQ(dir.read("here/highscr.dat"), installs("highscr.dat"));
 
+    // One the player may not read, where the superuser can give that up.
+    chmod((install / "highscr.dat").c_str(), 0);
+    {
+        AsOrdinaryPlayer player;
+        if (player.able()) {
+            fs::remove(folder / "highscr.dat");
+            EXPECT_EQ(prepare().leftOut.front(),
+                      "left out highscr.dat: " + (install / "highscr.dat").string() +
+                          " cannot be read (Permission denied); the game plays without it");
+            EXPECT_FALSE(isPresent(folder / "highscr.dat"));
+        }
+    }
+
     fs::remove(folder / "screen2.asc");
     makeSparseFile((install / "screen2.asc").string(), fileByteBound + 1);
     try {
