@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -119,9 +118,12 @@ int main(int argc, char** argv) {
         std::cerr << "usage: garvolk-sprites SOURCE OUTPUT\n";
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::cerr << argv[1] << ": cannot be read\n";
+    // Read as the game reads a file, through its bound.
+    std::istringstream in;
+    try {
+        in.str(readWholeFile(argv[1]));
+    } catch (const GameError& failure) {
+        std::cerr << argv[1] << ": cannot be read: " << errorMessage(failure.number) << "\n";
         return 1;
     }
     std::vector<std::uint8_t> sheet(std::size_t(spriteSlots * spriteSlotSize), 0);

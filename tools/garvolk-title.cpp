@@ -16,7 +16,6 @@
 // picture that leaves the screen is refused with the line it is on.
 
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -103,9 +102,12 @@ int main(int argc, char** argv) {
         std::cerr << "usage: garvolk-title SOURCE OUTPUT\n";
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::cerr << argv[1] << ": cannot be read\n";
+    // Read as the game reads a file, through its bound.
+    std::istringstream in;
+    try {
+        in.str(readWholeFile(argv[1]));
+    } catch (const GameError& failure) {
+        std::cerr << argv[1] << ": cannot be read: " << errorMessage(failure.number) << "\n";
         return 1;
     }
     std::vector<std::uint8_t> file;
