@@ -21,11 +21,12 @@ struct ToolRun {
     std::string output;
 };
 
-// Runs the screen tool in the working directory, standard error included,
-// after the shell commands of before.
-ToolRun tool(const std::string& arguments, const std::string& before = "") {
+// Runs a built tool in the working directory, standard error included, after
+// the shell commands of before.
+ToolRun run(const std::string& program, const std::string& arguments,
+            const std::string& before = "") {
     std::string command =
-        before + "'" + GARVOLK_BINARY_DIR + "/garvolk-screen' " + arguments + " 2>&1";
+        before + "'" + GARVOLK_BINARY_DIR + "/" + program + "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {-1, "cannot start the tool"};
     std::string output;
@@ -33,6 +34,11 @@ ToolRun tool(const std::string& arguments, const std::string& before = "") {
     while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
     int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// Runs the screen tool.
+ToolRun tool(const std::string& arguments, const std::string& before = "") {
+    return run("garvolk-screen", arguments, before);
 }
 
 const std::string blankRow(40, ' ');
@@ -121,6 +127,20 @@ TEST(ScreenTool, AFileLargerThanTheGameReadsIsRefusedByName) {
     EXPECT_EQ(check.output, "tail.asc: checksum 0 in the file, the map sums to " +
                                 std::to_string(mapSum(parseScreen(dir.read("tail.asc")))) +
                                 "\nempty.asc: " + refused);
+}
+
+// The compilers of the game's pictures read their sources through the same
+// bound, and write nothing from a source they refuse.
+TEST(ScreenTool, TheCompilersRefuseASourceLargerThanTheGameReads) {
+    WorkingDirectory dir;
+    makeSparseFile("huge", std::uintmax_t(4) << 30);
+    for (const char* program : {"garvolk-sprites", "garvolk-title", "garvolk-icon"}) {
+        SCOPED_TRACE(program);
+        ToolRun refused = run(program, "huge out");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.output, "huge: cannot be read: Out of memory\n");
+        EXPECT_FALSE(std::filesystem::exists("out"));
+    }
 }
 
 TEST(ScreenTool, CheckReportsEachFileAndItsWarnings) {
