@@ -63,6 +63,9 @@ foreach(page garvolk.6 garvolk-screen.6)
     endif()
 endforeach()
 add_custom_target(install_files ALL DEPENDS ${GARVOLK_ICON} ${GARVOLK_MAN_PAGES})
+# The icon is drawn from the play folder's sprite sheet: made once, by the play
+# folder, never by two rules at once writing the same file.
+add_dependencies(install_files play_folder)
 
 install(TARGETS garvolk-launcher garvolk-screen RUNTIME DESTINATION ${GARVOLK_BIN_DIR})
 install(TARGETS garvolk RUNTIME DESTINATION ${GARVOLK_GAME_DIR})
