@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "device/error.h"
@@ -46,8 +48,6 @@ int errnoToErrorNumber(int errnoValue) {
 }
 
 namespace {
-
-void (*readCheck)() = nullptr;
 
 // Large enough that a long file is read in few calls, small enough that
 // reading costs nothing worth counting.
@@ -98,6 +98,27 @@ std::size_t readBlock(int fd, char* buffer, std::size_t size) {
         if (got >= 0) return std::size_t(got);
         if (errno != EINTR) failWith(errno);
     }
+}
+
+// The next block of a file read from its start, of which taken bytes are
+// read already, into a buffer of blockSize bytes; empty at the end. No more
+// than fileByteBound bytes are ever taken.
+std::string_view boundedBlock(int fd, char* buffer, std::size_t& taken) {
+    if (taken == fileByteBound) {
+        // The reader wants more than a file may give: only a file that ends
+        // here gives it nothing more. The byte is looked at, never taken, so
+        // every later look fails alike.
+        char beyond;
+        ssize_t got;
+        do got = ::pread(fd, &beyond, 1, off_t(fileByteBound));
+        while (got < 0 && errno == EINTR);
+        if (got < 0) failWith(errno);
+        if (got > 0) throw GameError{error::outOfMemory};
+        return {};
+    }
+    const std::size_t got = readBlock(fd, buffer, std::min(blockSize, fileByteBound - taken));
+    taken += got;
+    return {buffer, got};
 }
 
 // 0 when every byte is written, otherwise the errno of the failed write.
@@ -167,41 +188,39 @@ struct OldFile {
     }
 };
 
-// The old file's bytes, from where it was opened, without the read check.
+// The old file's bytes, from its start, as a file stream reads them but with
+// no check.
 class OldFileStream : public ByteStream {
   public:
     explicit OldFileStream(int fd) : fd_(fd), buffer_(std::make_unique<char[]>(blockSize)) {}
 
   protected:
-    std::string_view nextBlock() override {
-        return {buffer_.get(), readBlock(fd_, buffer_.get(), blockSize)};
-    }
+    std::string_view nextBlock() override { return boundedBlock(fd_, buffer_.get(), taken_); }
 
   private:
     int fd_;
     std::unique_ptr<char[]> buffer_;
+    std::size_t taken_ = 0;
 };
 
 }  // namespace
 
-void setReadCheck(void (*check)()) {
-    readCheck = check;
-}
-
-FileStream::FileStream(const std::string& name)
-    : fd_(openForReading(name)), buffer_(std::make_unique<char[]>(blockSize)) {}
+FileStream::FileStream(const std::string& name, ReadCheck check)
+    : fd_(openForReading(name)),
+      check_(std::move(check)),
+      buffer_(std::make_unique<char[]>(blockSize)) {}
 
 FileStream::~FileStream() {
     ::close(fd_);
 }
 
 std::string_view FileStream::nextBlock() {
-    if (readCheck) readCheck();
-    return {buffer_.get(), readBlock(fd_, buffer_.get(), blockSize)};
+    if (check_) check_();
+    return boundedBlock(fd_, buffer_.get(), taken_);
 }
 
 std::string readWholeFile(const std::string& name) {
-    FileStream file(name);
+    FileStream file(name, {});
     std::string content;
     while (!file.atEnd()) content += file.take();
     return content;
@@ -272,4 +291,9 @@ void replaceFile(const std::string& name, const std::string& newName, std::strin
 bool isLink(const std::string& name) {
     struct stat status = {};
     return ::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+std::string newNameBeside(const std::string& name) {
+    const std::filesystem::path path(name);
+    return (path.parent_path() / ("." + path.filename().string() + ".new")).string();
 }
