@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "device/backend/audio/audio_port.h"
 #include "device/backend/audio/tone_queue.h"
-#include "device/backend/window_port.h"
 #include "device/machine.h"
 #include "device/speaker.h"
 

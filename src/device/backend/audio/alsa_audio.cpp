@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "device/backend/window_port.h"
+#include "device/backend/audio/audio_port.h"
 
 #if GARVOLK_HAVE_ALSA
 
