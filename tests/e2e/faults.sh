@@ -6,9 +6,9 @@
 # completion tune and during the siren, and the other signals that
 # would end it; keys typed ahead of the end; a save past the file-size limit,
 # onto a full disk and into a folder the player may not write; the window's X
-# server killed under it; a terminal that cannot place the cursor. After each
-# end the exit status, the terminal's modes, cursor and colours, and the chart
-# are checked. The cases run side by side, each in a tmux session of its own.
+# server killed under it; a sound card that never answers; a terminal that
+# cannot place the cursor. After each end the exit status, the terminal's
+# modes, cursor and colours, and the chart are checked. The cases run side by side, each in a tmux session of its own.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -407,6 +407,30 @@ dumb_window() {
     check_end "$run" 143 "$dir"
 }
 
+# A sound card over a pipe no one reads, whose opening blocks, and one over a
+# pipe held open and never read, whose writes block once the pipe is full:
+# the game plays on in silence, a signal ends it as ever, with the terminal
+# given back, and Q ends it at once.
+for card in blocked held; do
+    mkfifo "$work/$card.fifo"
+    printf 'pcm.!default { type file slave.pcm { type null } file "%s" format "raw" }\n' \
+        "$work/$card.fifo" >"$work/$card-card.conf"
+done
+exec {held_card}<>"$work/held.fifo"
+hung_card_case() {
+    local card=$1 stage=$2 signal=$3 want=$4
+    local run=card-$card-$stage-$signal dir=$work/card-$card-$stage-$signal
+    folder "$dir" "${kind_of[$stage]}"
+    start "$run" "$dir" "ALSA_CONFIG_PATH=$work/$card-card.conf"
+    reach "$run" "$stage" || return 0
+    if [[ $signal == Q ]]; then
+        tmux_ send-keys -t "$run" q
+    else
+        kill -s "$signal" "$(game_pid "$run")"
+    fi
+    check_end "$run" "$want" "$dir"
+}
+
 # --- All cases, side by side ----------------------------------------------------
 
 began=$SECONDS
@@ -442,6 +466,11 @@ if prepare_full_disk; then side_by_side save_on_full_disk; fi
 side_by_side save_in_read_only_folder
 side_by_side window_killed "$display1" "$server1"
 side_by_side dumb_alone
+for signal in INT:130 TERM:143 HUP:129 Q:0; do
+    side_by_side hung_card_case blocked walk "${signal%%:*}" "${signal##*:}"
+    # The tunes read no keys: only a signal ends them.
+    [[ $signal == Q:0 ]] || side_by_side hung_card_case held tune "${signal%%:*}" "${signal##*:}"
+done
 side_by_side dumb_window "$display2"
 wait
 
