@@ -6,9 +6,10 @@
 # completion tune and during the siren, and the other signals that
 # would end it; keys typed ahead of the end; a save past the file-size limit,
 # onto a full disk and into a folder the player may not write; the window's X
-# server killed under it; a sound card that never answers; a terminal that
-# cannot place the cursor. After each end the exit status, the terminal's
-# modes, cursor and colours, and the chart are checked. The cases run side by side, each in a tmux session of its own.
+# server killed under it or its window destroyed; a sound card that never
+# answers; a terminal that cannot place the cursor. After each end the exit
+# status, the terminal's modes, cursor and colours, and the chart are checked.
+# The cases run side by side, each in a tmux session of its own.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -17,7 +18,7 @@ play=$build/play
 screen_tool=$build/garvolk-screen
 [[ -x $play/garvolk.bin ]] || { echo "FAIL: no game at $play/garvolk.bin"; exit 1; }
 [[ -x $screen_tool ]] || { echo "FAIL: no screen tool at $screen_tool"; exit 1; }
-for tool in tmux Xvfb xdpyinfo xwininfo python3 setpriv; do
+for tool in tmux Xvfb xdpyinfo xwininfo xdotool python3 setpriv; do
     command -v "$tool" >/dev/null ||
         { echo "FAIL: $tool is not installed (scripts/bootstrap installs it)"; exit 1; }
 done
@@ -387,6 +388,24 @@ window_killed() {
     }
 }
 
+# The window destroyed by another client: status 1 and the game's own word of
+# it on the terminal given back, never Xlib's raw report.
+window_closed() {
+    local run=window-closed dir=$work/window-closed display=$1
+    folder "$dir" shipped
+    start "$run" "$dir" "DISPLAY=$display" ""
+    reach "$run" ask || return 0
+    tmux_ send-keys -t "$run" y Enter
+    eventually has_window "$display" || { note "no window opened:$(game_state "$run" "$display")"; return 0; }
+    DISPLAY=$display xdotool windowclose "$(xwininfo -display "$display" -name GARVOLK | awk '/Window id:/ { print $4 }')"
+    check_end "$run" 1 "$dir"
+    shows "$run" "garvolk: the window on display $display was closed by another program" &&
+        shows_not "$run" "BadDrawable" && shows_not "$run" "X Error" || {
+        note "no word of the closed window on the terminal, or Xlib's own"
+        tmux_ capture-pane -p -t "$run" | sed 's/^/    | /'
+    }
+}
+
 # A terminal that cannot place the cursor is no terminal: the window is the
 # display from the start, and without one the game says so and ends with 2.
 dumb_alone() {
@@ -472,6 +491,7 @@ for signal in INT:130 TERM:143 HUP:129 Q:0; do
     [[ $signal == Q:0 ]] || side_by_side hung_card_case held tune "${signal%%:*}" "${signal##*:}"
 done
 side_by_side dumb_window "$display2"
+side_by_side window_closed "$display2"
 wait
 
 cases=$(ls "$work"/*.status 2>/dev/null | wc -l)

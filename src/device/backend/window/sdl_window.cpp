@@ -220,6 +220,7 @@ class SdlWindow : public WindowPort {
         sdl_ = SdlLibrary::get();
         if (!sdl_) return false;
         quietWayland();
+        endWhenWindowRefused(*sdl_);
         if (sdl_->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
         if (!realDisplay(*sdl_)) return false;
