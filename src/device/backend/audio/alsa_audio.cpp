@@ -57,7 +57,8 @@ struct EarlySound {
     double seconds;
     double at;
 };
-// Sounds kept for a card still opening: a few seconds of the busiest play.
+// Sounds kept for a card still opening: the busiest play (the siren) makes
+// far fewer before the opening's deadline.
 constexpr std::size_t earlyKept = 1024;
 
 // What the game thread and the sound thread share, under its lock. The sound

@@ -63,13 +63,14 @@ bool realDisplay(const SdlLibrary& sdl) {
 
 extern "C" void unheardWaylandLine(const char*, va_list) {}
 
-// The Wayland library SDL brings writes its own complaints on standard error
+// The Wayland library SDL uses writes its own complaints on standard error
 // when SDL looks for a Wayland display ("error: XDG_RUNTIME_DIR is invalid or
 // not set in the environment." on a machine with no display at all); the game
-// says itself what matters, so those lines are never written. SDL loaded the
-// library with itself: the one found by its name is SDL's.
+// says itself what matters, so those lines are never written. The library
+// found by its name is the one SDL linked, or the one it will load by that
+// name.
 void quietWayland() {
-    void* wayland = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    void* wayland = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
     if (wayland == nullptr) return;
     using Handler = void (*)(const char*, va_list);
     if (void* set = dlsym(wayland, "wl_log_set_handler_client"))
