@@ -457,6 +457,9 @@ read -r display1 server1 < <(xserver 0) || { echo "FAIL: no Xvfb display could b
 xservers+=("$server1")
 read -r display2 server2 < <(xserver 7) || { echo "FAIL: no Xvfb display could be started"; exit 1; }
 xservers+=("$server2")
+# The window destroyed is found by its name: no other game's window may be there.
+read -r display3 server3 < <(xserver 8) || { echo "FAIL: no Xvfb display could be started"; exit 1; }
+xservers+=("$server3")
 
 # At most this many games at a time, so the panes' polls stay cheap on a
 # small machine.
@@ -491,7 +494,7 @@ for signal in INT:130 TERM:143 HUP:129 Q:0; do
     [[ $signal == Q:0 ]] || side_by_side hung_card_case held tune "${signal%%:*}" "${signal##*:}"
 done
 side_by_side dumb_window "$display2"
-side_by_side window_closed "$display2"
+side_by_side window_closed "$display3"
 wait
 
 cases=$(ls "$work"/*.status 2>/dev/null | wc -l)
