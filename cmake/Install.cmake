@@ -23,16 +23,24 @@ set(GARVOLK_MAN_DIR share/man/man6)
 file(RELATIVE_PATH data_from_launcher /prefix/${GARVOLK_BIN_DIR} /prefix/${GARVOLK_DATA_DIR})
 file(RELATIVE_PATH game_from_launcher /prefix/${GARVOLK_BIN_DIR} /prefix/${GARVOLK_GAME_DIR}/garvolk)
 
-# The launcher is installed as "garvolk"; in the build tree that name is the
-# game program's, so the launcher is built in a folder of its own.
+# The launcher's work, and the install said once, which the screen editor's
+# play key shares.
 file(GLOB LAUNCHER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/launcher/*.cpp)
-add_executable(garvolk-launcher ${LAUNCHER_SOURCES})
-set_target_properties(garvolk-launcher PROPERTIES
-    OUTPUT_NAME garvolk RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
-target_compile_definitions(garvolk-launcher PRIVATE
-    GARVOLK_VERSION="${PROJECT_VERSION}"
+list(REMOVE_ITEM LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/src/launcher/main.cpp)
+add_library(garvolk_launcher STATIC ${LAUNCHER_SOURCES})
+target_link_libraries(garvolk_launcher PUBLIC garvolk_device)
+target_compile_definitions(garvolk_launcher PRIVATE
     GARVOLK_DATA_FROM_LAUNCHER="${data_from_launcher}"
     GARVOLK_GAME_FROM_LAUNCHER="${game_from_launcher}")
+target_link_libraries(garvolk_editor PUBLIC garvolk_launcher)
+
+# The launcher is installed as "garvolk"; in the build tree that name is the
+# game program's, so the launcher is built in a folder of its own.
+add_executable(garvolk-launcher ${CMAKE_SOURCE_DIR}/src/launcher/main.cpp)
+target_link_libraries(garvolk-launcher PRIVATE garvolk_launcher)
+set_target_properties(garvolk-launcher PROPERTIES
+    OUTPUT_NAME garvolk RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
+target_compile_definitions(garvolk-launcher PRIVATE GARVOLK_VERSION="${PROJECT_VERSION}")
 
 # The icon: the refuse collector and a full bin from the sprite sheet.
 set(GARVOLK_ICON ${CMAKE_BINARY_DIR}/garvolk.png)
@@ -54,10 +62,30 @@ foreach(page garvolk.6 garvolk-screen.6)
         list(APPEND GARVOLK_MAN_PAGES ${CMAKE_BINARY_DIR}/man/${page})
     endif()
 endforeach()
-add_custom_target(install_files ALL DEPENDS ${GARVOLK_ICON} ${GARVOLK_MAN_PAGES})
+set(GARVOLK_MADE_FILES ${GARVOLK_ICON} ${GARVOLK_MAN_PAGES})
+if(GARVOLK_LAYOUT STREQUAL "games")
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+        COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+        DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog VERBATIM)
+    list(APPEND GARVOLK_MADE_FILES ${CMAKE_BINARY_DIR}/changelog.gz)
+endif()
+add_custom_target(install_files ALL DEPENDS ${GARVOLK_MADE_FILES})
+# The icon is drawn from the play folder's sprite sheet: made once, by the play
+# folder, never by two rules at once writing the same file.
+add_dependencies(install_files play_folder)
 
 install(TARGETS garvolk-launcher garvolk-screen RUNTIME DESTINATION ${GARVOLK_BIN_DIR})
 install(TARGETS garvolk RUNTIME DESTINATION ${GARVOLK_GAME_DIR})
+# A stripped install strips the programs as Debian does: besides their
+# symbols, the compilers' notes (.comment, .note) that no one running them
+# needs.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(program ${GARVOLK_BIN_DIR}/garvolk ${GARVOLK_BIN_DIR}/garvolk-screen ${GARVOLK_GAME_DIR}/garvolk)
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
+    endif()")
 
 set(GARVOLK_DATA_FILES ${PLAY_DIR}/sprite.grf ${PLAY_DIR}/garvolk ${CMAKE_SOURCE_DIR}/data/highscr.dat)
 foreach(screen ${SCREEN_FILES})
@@ -73,8 +101,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CHANGELOG.md
     DESTINATION ${GARVOLK_DOC_DIR})
 if(GARVOLK_LAYOUT STREQUAL "games")
     # Debian's form of the licence notice; the licence itself is in
-    # /usr/share/common-licenses.
-    install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${GARVOLK_DOC_DIR})
+    # /usr/share/common-licenses. The package's own changelog, compressed as
+    # Debian's are.
+    install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+        DESTINATION ${GARVOLK_DOC_DIR})
 else()
     install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${GARVOLK_DOC_DIR})
 endif()
@@ -100,10 +130,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The game loads SDL itself when the window is first opened, which the
-# library dependencies found in the programs cannot see: it is named here, in
-# the oldest version with every function the window calls (2.0.5).
+# library dependencies found in the programs cannot see, and plays in the
+# terminal without it: it is recommended here, as Debian does a library loaded
+# at run time, in the oldest version with every function the window calls
+# (2.0.5).
 if(GARVOLK_WINDOW)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.5)")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0 (>= 2.0.5)")
 endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -252,6 +252,8 @@
         say('');
         const page = makePage(folder);
         running = page;
+        // The screen of the program before is gone with it.
+        showLines([]);
         let module;
         try {
             const wasm = await compiled;

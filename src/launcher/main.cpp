@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -67,6 +68,15 @@ struct Options {
     bool verbose = false;
 };
 
+// Output that cannot be written (a full disk, a closed pipe) is a failure the
+// player is told of, as GNU programs do, never a silent success.
+void write(std::FILE* to, const std::string& text) {
+    if (std::fputs(text.c_str(), to) >= 0 && std::fflush(to) == 0) return;
+    const int why = errno;
+    std::fprintf(stderr, "garvolk: write error: %s\n", std::strerror(why));
+    std::exit(cannotStart);
+}
+
 [[noreturn]] void refuse(const std::string& why) {
     std::fprintf(stderr, "garvolk: %s\nTry 'garvolk --help' for more information.\n", why.c_str());
     std::exit(cannotStart);
@@ -91,10 +101,10 @@ Options readOptions(int argc, char** argv) {
                 options.verbose = true;
                 break;
             case help:
-                std::fputs(helpText, stdout);
+                write(stdout, helpText);
                 std::exit(0);
             case version:
-                std::fputs(versionText, stdout);
+                write(stdout, versionText);
                 std::exit(0);
             default: {
                 const std::string given = argv[optind - 1];
@@ -109,18 +119,21 @@ Options readOptions(int argc, char** argv) {
 }
 
 void say(const Options& options, const std::string& line) {
-    if (options.verbose) std::fprintf(stderr, "garvolk: %s\n", line.c_str());
+    if (options.verbose) write(stderr, "garvolk: " + line + "\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit fails a copy, which is then undone, rather than ending
+    // the launcher halfway through it; the game ignores the signal too.
+    std::signal(SIGXFSZ, SIG_IGN);
     const Options options = readOptions(argc, argv);
     Install install;
     fs::path folder;
     try {
-        install = findInstall();
-        std::vector<std::string> report;
+        install = installBeside(ownFolder());
+        Preparation prepared;
         if (options.here) {
             folder = fs::current_path();
             if (!fs::exists(folder / "screen1.asc"))
@@ -128,13 +141,15 @@ int main(int argc, char** argv) {
                     "this folder has no screen1.asc, so the game would be over at once; "
                     "--here plays the screens of the folder it is started in");
             installedData(install.data);
-            report = prepareHere(install.data, folder);
+            prepared = prepareHere(install.data, folder);
         } else {
             folder = playerDataFolder();
-            report = prepareDataFolder(install.data, folder);
+            prepared = prepareDataFolder(install.data, folder);
         }
         say(options, "playing in " + folder.string());
-        for (const std::string& line : report) say(options, line);
+        for (const std::string& line : prepared.done) say(options, line);
+        for (const std::string& line : prepared.leftOut)
+            std::fprintf(stderr, "garvolk: %s\n", line.c_str());
         fs::current_path(folder);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "garvolk: %s\n", failure.what());

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "device/devices.h"
 #include "device/error.h"
 #include "device/files.h"
-#include "device/line_editor.h"
 #include "failure/fatal.h"
 #include "failure/rule.h"
 #include "items/item_value.h"
@@ -21,25 +21,24 @@ namespace {
 // Reads the chart's items one after another, as the game's line input reads a
 // typed line: blanks before an item are skipped, a quoted name runs to the next
 // quote, and items are separated by a comma or a line end (CR LF). The file
-// ends at its physical end or at the first byte 26. An item keeps no more
-// characters than a player can type or a number needs, whatever the file
-// holds.
+// ends at its physical end or at the first byte 26. An item is kept whole
+// however long it is; the file's bound keeps what it costs small.
 class ChartReader {
   public:
-    explicit ChartReader(const std::string& name) : in_(name) {}
+    explicit ChartReader(ByteStream& in) : in_(in) {}
 
     std::string readName() {
         startItem();
         std::string text;
         if (peek() == '"') {
             skip();
-            while (!atEnd() && peek() != '"') keep(text, take(), LineEditor::maxLength);
+            while (!atEnd() && peek() != '"') text += take();
             if (!atEnd()) skip();
             skipBlanks();
             separator();
             return text;
         }
-        while (!atEnd() && peek() != ',' && peek() != '\r') takeInto(text, LineEditor::maxLength);
+        while (!atEnd() && peek() != ',' && peek() != '\r') takeInto(text);
         text.erase(text.find_last_not_of(' ') + 1);
         separator();
         return text;
@@ -48,8 +47,7 @@ class ChartReader {
     std::int64_t readScore() {
         startItem();
         std::string text;
-        while (!atEnd() && peek() != ',' && peek() != ' ' && peek() != '\r')
-            takeInto(text, keptItemLength);
+        while (!atEnd() && peek() != ',' && peek() != ' ' && peek() != '\r') takeInto(text);
         if (!atEnd() && peek() == ' ') skipBlanks();
         separator();
         return wholeNumber(text);
@@ -64,10 +62,6 @@ class ChartReader {
         while (!atEnd() && peek() == ' ') skip();
     }
 
-    static void keep(std::string& text, char c, std::size_t most) {
-        if (text.size() < most) text += c;
-    }
-
     void startItem() {
         skipBlanks();
         if (atEnd()) throw GameError{error::inputPastEnd};
@@ -75,10 +69,10 @@ class ChartReader {
 
     // A LF belongs to the item and drops a CR right after it; NUL bytes are
     // dropped.
-    void takeInto(std::string& text, std::size_t most) {
+    void takeInto(std::string& text) {
         char c = take();
         if (c == '\0') return;
-        keep(text, c, most);
+        text += c;
         if (c == '\n' && peek() == '\r') skip();
     }
 
@@ -98,19 +92,30 @@ class ChartReader {
         return std::int64_t(value);
     }
 
-    FileStream in_;
+    ByteStream& in_;
 };
 
 }  // namespace
+
+std::size_t rankFor(const HighScoreTable& table, Int16 score) {
+    std::size_t rank = 0;
+    while (rank < 3 && table[rank].score >= score) ++rank;
+    return rank;
+}
+
+void placeAt(HighScoreTable& table, std::size_t rank, const HighScoreEntry& entry) {
+    for (std::size_t row = 2; row > rank; --row) table[row] = table[row - 1];
+    table[rank] = entry;
+}
 
 std::string storableName(std::string name) {
     std::replace(name.begin(), name.end(), '"', '\'');
     return name;
 }
 
-std::string chartRecords() {
+std::string chartRecords(const HighScoreTable& table) {
     std::string out;
-    for (const HighScoreEntry& entry : state.highScores) {
+    for (const HighScoreEntry& entry : table) {
         out += '"';
         out += storableName(entry.name);
         out += "\",";
@@ -118,6 +123,16 @@ std::string chartRecords() {
         out += "\r\n";
     }
     return out;
+}
+
+HighScoreTable chartTable(ByteStream& in) {
+    ChartReader reader(in);
+    HighScoreTable table;
+    for (HighScoreEntry& entry : table) {
+        entry.name = reader.readName();
+        entry.score = reader.readScore();
+    }
+    return table;
 }
 
 void loadHighScores() {
@@ -131,9 +146,14 @@ void loadHighScores() {
         }
         fileErrorHandler(error.number, chartFile);
     };
+    std::optional<FileStream> stream;
     std::optional<ChartReader> file;
     try {
-        file.emplace(chartFile);
+        // A chart reached through a link is never read: it could show, and a
+        // save would keep, any file of the player's as a name.
+        if (isLink(chartFile)) throw GameError{error::pathFileAccessError};
+        stream.emplace(chartFile, machineReadCheck());
+        file.emplace(*stream);
     } catch (const GameError& error) {
         // Later games keep the chart they have when the file has gone.
         if (!firstGame && error.number == error::fileNotFound) return;

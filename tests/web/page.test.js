@@ -34,6 +34,16 @@ async function openPage() {
     return page;
 }
 
+// Opens the visitor's own screens and waits for the program that plays them
+// to ask its question (not the question of the program before it).
+async function openOwn(page, files) {
+    const before = await page.evaluate(() => window.gamePage.started);
+    await page.locator('#open-screens').setInputFiles(files);
+    await t.until(page, 'the program of the screens opened',
+        (p) => p.evaluate((n) => window.gamePage.started > n, before));
+    await t.untilScreenHas(page, question);
+}
+
 function ended(page) {
     return t.until(page, 'the end of the program',
         (p) => p.evaluate(() => window.gamePage.ended));
@@ -176,8 +186,7 @@ test('the visitor\'s own screens play, and the chart they write outlives a reloa
     const files = ownScreens([['screen1.asc', emptyScreen(), true],
                               ['screen2.asc', emptyScreen(), true]]);
     const complete = async (page, name) => {
-        await page.locator('#open-screens').setInputFiles(files);
-        await t.untilScreenHas(page, question);
+        await openOwn(page, files);
         await t.press(page, 'n', 'Enter');
         await t.untilScreenHas(page, 'Your final score was:');
         await t.press(page, 'Space');
@@ -210,11 +219,50 @@ test('the visitor\'s own screens play, and the chart they write outlives a reloa
     await page.close();
 });
 
+test('two tabs played side by side keep each other\'s entries in the chart', async () => {
+    const files = ownScreens([1, 2, 3, 4, 5].map((n) => ['screen' + n + '.asc', emptyScreen(), true]));
+    // Both games reach the name question before either name is entered, so
+    // each loaded the chart before the other saved.
+    const tabs = [];
+    for (let i = 0; i < 2; ++i) {
+        const page = await openPage();
+        await openOwn(page, files);
+        await t.press(page, 'n', 'Enter');
+        await t.untilScreenHas(page, 'Your final score was:');
+        await t.press(page, 'Space');
+        await t.untilScreenHas(page, 'What is your name?');
+        tabs.push(page);
+    }
+    // The tab played is the one in front, as a visitor's is: the browser
+    // slows the timers of one behind it.
+    for (const [page, name] of [[tabs[0], 'Ann Able'], [tabs[1], 'Bob Bins']]) {
+        await page.bringToFront();
+        await page.keyboard.type(name);
+        await t.press(page, 'Enter');
+        // The chart is saved once it has been shown.
+        await t.untilScreenHas(page, 'HIGH SCORE CHART');
+        await t.press(page, 'Space');
+        await t.untilScreenHas(page, 'Do you wish to play again?');
+    }
+    // The browser's storage holds both: a fresh program reads them.
+    await tabs[0].bringToFront();
+    await tabs[0].reload();
+    await t.untilScreenHas(tabs[0], question);
+    await openOwn(tabs[0], files);
+    await t.press(tabs[0], 'n', 'Enter');
+    await t.untilScreenHas(tabs[0], 'Your final score was:');
+    await t.press(tabs[0], 'Space');
+    await t.untilScreenHas(tabs[0], 'HIGH SCORE CHART');
+    const kept = await t.screenText(tabs[0]);
+    assert.match(kept, /Ann Able/);
+    assert.match(kept, /Bob Bins/);
+    for (const page of tabs) await page.close();
+});
+
 test('a corrupt screen of the visitor\'s own ends the game as in the terminal', async () => {
     const files = ownScreens([['screen1.asc', '7' + emptyScreen().slice(1), false]]);
     const page = await openPage();
-    await page.locator('#open-screens').setInputFiles(files);
-    await t.untilScreenHas(page, question);
+    await openOwn(page, files);
     await t.press(page, 'n', 'Enter');
     const end = await ended(page);
     assert.equal(end.status, 1);
@@ -229,8 +277,7 @@ test('the completion tune the page plays is the native speaker\'s voice', async 
     const page = await browser.newPage();
     await page.goto(server.url + '?keep-sound');
     await t.untilScreenHas(page, question);
-    await page.locator('#open-screens').setInputFiles(files);
-    await t.untilScreenHas(page, question);
+    await openOwn(page, files);
     // The first key starts the page's sound; the screen is cleared at once.
     await t.press(page, 'n', 'Enter');
     await t.untilScreenHas(page, 'Your final score was:');

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device/animation_pacer.h"
+#include "device/backend/audio/audio_port.h"
 #include "device/backend/terminal/terminal.h"
 #include "device/backend/window_port.h"
 #include "device/displays.h"
@@ -28,6 +29,7 @@ class RealMachine : public Machine {
     // Shows each step of an animation in the window, the steps kept one
     // display refresh apart; keys typed meanwhile wait for the game.
     void animationStep() override;
+    void beforeFileBlock() override { endOnSignal(); }
 
   private:
     void endOnSignal() const;
