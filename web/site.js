@@ -160,7 +160,9 @@
             async unlockChart(keep) {
                 let refused = 0;
                 try {
-                    if (keep) {
+                    // Without storage the page has said the chart lasts as
+                    // long as the page: the chart in play is all there is.
+                    if (keep && storage) {
                         copyChart(page.module, '/play', '/store/' + folder);
                         await syncStore(page.module, false);
                     }

@@ -347,11 +347,38 @@ test('the completion tune the page plays is the native speaker\'s voice', async 
     await page.close();
 });
 
-test('a browser without WebAssembly is told so', async () => {
+test('a browser without WebAssembly or storage is told so', async () => {
+    const cases = [
+        { lacks: 'WebAssembly', said: /needs WebAssembly/, plays: false },
+        { lacks: 'indexedDB', said: /keeps no storage for the page/, plays: true },
+    ];
+    for (const c of cases) {
+        const page = await browser.newPage();
+        await page.addInitScript((name) => {
+            Object.defineProperty(window, name, { value: undefined, configurable: true });
+        }, c.lacks);
+        await page.goto(server.url);
+        await t.until(page, 'the message without ' + c.lacks, async (p) =>
+            c.said.test(await p.locator('#message').textContent()));
+        // Without storage the game plays all the same.
+        if (c.plays) await t.untilScreenHas(page, question);
+        await page.close();
+    }
+});
+
+test('the page fits a window 640 pixels wide, in the 4:3 shape', async () => {
     const page = await browser.newPage();
-    await page.addInitScript(() => { delete window.WebAssembly; });
+    await page.setViewportSize({ width: 640, height: 600 });
     await page.goto(server.url);
-    await t.until(page, 'the message', async (p) =>
-        /needs WebAssembly/.test(await p.locator('#message').textContent()));
+    await t.untilScreenHas(page, question);
+    const fit = await page.evaluate(() => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return { width: box.width, height: box.height, right: box.right,
+                 scrolls: document.documentElement.scrollWidth > window.innerWidth };
+    });
+    assert.ok(fit.right <= 640, 'the canvas reaches ' + fit.right);
+    assert.ok(fit.width > 500, 'the canvas is only ' + fit.width + ' wide');
+    assert.ok(Math.abs(fit.height * 4 / 3 - fit.width) <= 2, 'not 4:3');
+    assert.equal(fit.scrolls, false);
     await page.close();
 });
