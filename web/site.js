@@ -45,9 +45,15 @@
                 if (!r.ok) throw new Error('play/' + name + ': ' + r.status);
                 return r.arrayBuffer();
             }).then((bytes) => [name, new Uint8Array(bytes)]))));
+    // Compiled once, while the files come, for every program of the visit. A
+    // server that does not send it as application/wasm costs a slower start.
+    const compileWhole = () => fetch('game.wasm').then((r) => {
+        if (!r.ok) throw new Error('game.wasm: ' + r.status);
+        return r.arrayBuffer();
+    }).then((bytes) => WebAssembly.compile(bytes));
     const compiled = WebAssembly.compileStreaming
-        ? WebAssembly.compileStreaming(fetch('game.wasm'))
-        : fetch('game.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b));
+        ? WebAssembly.compileStreaming(fetch('game.wasm')).catch(compileWhole)
+        : compileWhole();
 
     // The sound starts at the visitor's first key or click, as browsers allow.
     // While the speaker is quiet the sound is suspended, as a sound card that

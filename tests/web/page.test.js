@@ -161,6 +161,10 @@ test('the graphics display draws the playfield as the native window does', async
         await t.until(page, 'the step of ' + key,
             (p) => p.evaluate((n) => window.gamePage.pictures > n, drawn), 5);
     }
+    // The text rows of the graphics display, all thirty, as text.
+    const rows = (await t.screenText(page)).split('\n');
+    assert.equal(rows.length, 30);
+    assert.ok(rows.some((row) => row.includes('Screen number:')));
     const golden = t.goldenColours(path.join(source, 'docs', 'screenshot-graphics.png'));
     // The playfield, with its bars and sprites, and the panel beside it; the
     // status bar below holds the clock's own time.
@@ -364,6 +368,15 @@ test('a browser without WebAssembly or storage is told so', async () => {
         if (c.plays) await t.untilScreenHas(page, question);
         await page.close();
     }
+});
+
+test('a server that sends the program as plain bytes still starts the game', async () => {
+    const plain = await t.serve(t.site, { '.wasm': 'application/octet-stream' });
+    const page = await browser.newPage();
+    await page.goto(plain.url);
+    await t.untilScreenHas(page, question);
+    await page.close();
+    plain.close();
 });
 
 test('the page fits a window 640 pixels wide, in the 4:3 shape', async () => {

@@ -17,9 +17,10 @@ const types = {
     '.wasm': 'application/wasm', '.txt': 'text/plain',
 };
 
-// A static server of the site folder, as any web server would serve it. The
-// bytes of every response are counted for the benchmark.
-function serve(root = site) {
+// A static server of the site folder, as any web server would serve it, with
+// the content types given over its own. The bytes of every response are kept
+// for the benchmark.
+function serve(root = site, typesGiven = {}) {
     const server = http.createServer((request, response) => {
         const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
         const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
@@ -28,7 +29,7 @@ function serve(root = site) {
             response.end();
             return;
         }
-        const type = types[path.extname(file)] || 'application/octet-stream';
+        const type = { ...types, ...typesGiven }[path.extname(file)] || 'application/octet-stream';
         response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-cache' });
         const bytes = fs.readFileSync(file);
         server.served.push({ name: name, bytes: bytes });
