@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -237,8 +238,10 @@ void play(Editor& editor, EditorTerminal& terminal, const std::string& screen) {
     try {
         folder = makePlayFolder(*game, screen);
     } catch (const GameError& e) {
+        const char* temporary = std::getenv("TMPDIR");
         editor.tell("cannot play: the play folder cannot be made: error " +
-                        std::to_string(e.number) + " (" + errorMessage(e.number) + ")",
+                        std::to_string(e.number) + " (" + errorMessage(e.number) + ")" +
+                        (temporary ? std::string(" in TMPDIR=") + temporary : ""),
                     true);
         return;
     }
