@@ -31,8 +31,12 @@ build: configure
 play: build
 	cd $(BUILD)/play && ./garvolk.bin
 
+# After ctest's summary, the scheduler watch's: every process of the
+# end-to-end scripts it had to move in this run, passing or not.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	python3 tests/e2e/scheduler_watch.py --mark $(BUILD)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS); status=$$?; \
+		cd $(CURDIR) && python3 tests/e2e/scheduler_watch.py --summary $(BUILD); exit $$status
 
 # What a waiting game costs, in a terminal and in a window, beside a peer
 # terminal game: one table of figures against their targets. Not a test.
@@ -44,7 +48,9 @@ bench: build
 test-asan: bootstrap
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DGARVOLK_SANITIZE=ON $(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(ASAN) -j $(JOBS)
-	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
+	python3 tests/e2e/scheduler_watch.py --mark $(ASAN)
+	cd $(ASAN) && ctest --output-on-failure -j $(JOBS); status=$$?; \
+		cd $(CURDIR) && python3 tests/e2e/scheduler_watch.py --summary $(ASAN); exit $$status
 
 # The game for players: `garvolk` in $(PREFIX)/bin, its data in
 # $(PREFIX)/share/garvolk, the game program in $(PREFIX)/lib/garvolk.
