@@ -2,16 +2,17 @@
 #include "screens/screen_file.h"
 
 #include "device/console.h"
+#include "device/devices.h"
 #include "device/files.h"
-#include "game/state.h"
 #include "screens/screen_parser.h"
+#include "state/state.h"
 
 std::string screenFileName(int screenNumber) {
     return "screen" + std::to_string(screenNumber) + ".asc";
 }
 
 void loadScreen() {
-    FileStream file(screenFileName(static_cast<int>(state.screenNumber)));
+    FileStream file(screenFileName(static_cast<int>(state.screenNumber)), machineReadCheck());
     ScreenText screen = parseScreen(file);
     if (mapSum(screen) != screen.header.checksum) {
         printLine("Corrupt Screen - Game ends");
