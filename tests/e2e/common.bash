@@ -17,7 +17,8 @@ here_common=$(dirname "${BASH_SOURCE[0]}")
 failures=0
 fail() {
     echo "FAIL: $*"
-    echo "$*" >>"$work/failed"
+    # One line a failure, whatever it says.
+    echo "${*//$'\n'/ }" >>"$work/failed"
     failures=$(wc -l <"$work/failed")
 }
 failed_checks() { if [[ -f $work/failed ]]; then wc -l <"$work/failed"; else echo 0; fi; }
