@@ -82,6 +82,35 @@ else
 fi
 tmux_ kill-session -t title
 
+# A flood of typed keys during play costs the game no memory, and Q acts at
+# once after it: the keys wait as in a PC's keyboard buffer, the rest dropped.
+flood=$work/flood
+head -c $((4 << 20)) /dev/zero | tr '\0' y >"$flood"
+memory_of() { awk "/^$2:/ { print \$2 }" "/proc/$1/status"; }
+bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$1/io"; }
+read_at_least() { (($(bytes_read "$1") >= $2)); }
+start flood 80 25
+if wait_for flood 1 1 "$question"; then
+    tmux_ send-keys -t flood n Enter
+    wait_for flood 21 22 "Binbags carried:" || fail "no playfield before the flood"
+    pid=$(game_pid flood)
+    before=$(memory_of "$pid" VmRSS) read_before=$(bytes_read "$pid")
+    tmux_ load-buffer -b flood "$flood"
+    tmux_ paste-buffer -b flood -d -t flood
+    eventually read_at_least "$pid" $((read_before + (4 << 20))) ||
+        fail "the game read $(($(bytes_read "$pid") - read_before)) bytes of the flood"
+    peak=$(memory_of "$pid" VmHWM)
+    ((peak - before < 8192)) || fail "the flood took the game from $before kB to $peak kB"
+    flooded=$(date +%s%N)
+    tmux_ send-keys -t flood q
+    status=$(status_of flood)
+    [[ $status == 0 ]] || fail "Q after the flood ended the game with status $status"
+    echo "Q ended the game $((($(date +%s%N) - flooded) / 1000000)) ms after the flood"
+else
+    fail "no question before the flood"
+fi
+tmux_ kill-session -t flood
+
 # A terminal too small is refused before anything is drawn.
 start small 70 20
 status=$(status_of small)

@@ -15,6 +15,9 @@ namespace {
 // the network) is noticed within a second.
 constexpr int longestSleepMs = 1000;
 
+// The most keys one pass takes from the terminal: what its input buffer holds.
+constexpr int keysReadInOnePass = 4096;
+
 // Seconds on a clock that never jumps, for pacing.
 double steadySeconds() {
     timespec now = {};
@@ -61,7 +64,7 @@ void RealMachine::endOnSignal() const {
 }
 
 void RealMachine::pumpWindow(int ms, int alsoFd) {
-    if (window_->pump(ms, alsoFd, windowKeys_) == WindowEvent::closed) throw ProgramEnd{0};
+    if (window_->pump(ms, alsoFd, keys_) == WindowEvent::closed) throw ProgramEnd{0};
 }
 
 void RealMachine::presentWindow() {
@@ -84,12 +87,17 @@ void RealMachine::present() {
     if (windowOpen()) presentWindow();
 }
 
+// Every key waiting is read, and one that finds the buffer full dropped as it
+// comes, so a flood of typed keys is neither kept nor left to pile up; a pass
+// reads at most a terminal's own input buffer's worth, so a flood that never
+// stops still lets the game go on.
 bool RealMachine::takeTerminalKeys() {
     if (!terminal_) return false;
     bool came = false;
-    for (std::string key = terminal_->readKey(); !key.empty(); key = terminal_->readKey()) {
-        terminalKeys_.push_back(std::move(key));
-        came = true;
+    for (int read = 0; read < keysReadInOnePass; ++read) {
+        std::string key = terminal_->readKey();
+        if (key.empty()) break;
+        if (keys_.push(std::move(key))) came = true;
     }
     return came;
 }
@@ -103,16 +111,8 @@ void RealMachine::openAudio() {
 std::string RealMachine::pollKey() {
     endOnSignal();
     takeTerminalKeys();
-    if (!terminalKeys_.empty()) {
-        std::string key = terminalKeys_.front();
-        terminalKeys_.pop_front();
-        return key;
-    }
-    if (windowOpen()) pumpWindow(0, -1);
-    if (windowKeys_.empty()) return "";
-    std::string key = windowKeys_.front();
-    windowKeys_.pop_front();
-    return key;
+    if (keys_.empty() && windowOpen()) pumpWindow(0, -1);
+    return keys_.pop();
 }
 
 // Keys that were waiting before stay waiting, so a loop that does not look at
