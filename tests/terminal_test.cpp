@@ -112,9 +112,9 @@ TEST(TerminalPalette, WithoutColoursBrightIsBoldAndABackgroundIsReverse) {
 // terminal to play on.
 TEST(TerminalType, OnlyATerminalThatPlacesTheCursorCanShowTheGame) {
     for (const char* type : {"xterm", "xterm-256color", "screen", "linux", "vt100"})
-        EXPECT_TRUE(canPlaceCursor(type)) << type;
+        EXPECT_TRUE(typeTrouble(type).empty()) << type;
     for (const char* type : {"dumb", "no-such-terminal", "", static_cast<const char*>(nullptr)})
-        EXPECT_FALSE(canPlaceCursor(type)) << (type ? type : "(none)");
+        EXPECT_FALSE(typeTrouble(type).empty()) << (type ? type : "(none)");
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ if wait_for title 1 1 "$question"; then
     # A terminal that shrinks while playing shows why the game stopped drawing;
     # grown back, the whole screen returns.
     tmux_ resize-window -t title -x 70 -y 20
-    wait_for title 1 1 "garvolk: the game needs a terminal of at least 80×25" ||
+    wait_for title 1 1 "garvolk: the game needs a terminal of at least 80x25" ||
         fail "no message in a terminal shrunk to 70x20"
     tmux_ resize-window -t title -x 80 -y 25
     wait_for title 1 1 "$question" || fail "the question did not return at 80x25"
