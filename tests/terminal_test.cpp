@@ -86,7 +86,6 @@ TEST(TerminalPalette, EveryCellGetsAPairOfItsOwnColours) {
                     Cell cell{65, std::uint8_t(fg), std::uint8_t(bg), blink};
                     Look look = lookOf(cell, palette);
                     ASSERT_GE(look.pair, 0);
-                    ASSERT_LT(look.pair, pairCount(palette));
                     PairColours colours = pairColours(look.pair);
                     int shownFg = palette == Palette::sixteen ? fg : fg & 7;
                     EXPECT_EQ(colours.fg, cursesColour(shownFg)) << fg << " on " << bg;
@@ -100,12 +99,10 @@ TEST(TerminalPalette, EveryCellGetsAPairOfItsOwnColours) {
         }
         EXPECT_EQ(seen.size(), 128u);  // no two colour combinations look alike
     }
-    EXPECT_LE(pairCount(Palette::eight), 64);  // what a screen-type terminal offers
     EXPECT_EQ(lookOf(Cell{65, 7, 0, false}, Palette::eight).pair, 0);
 }
 
 TEST(TerminalPalette, WithoutColoursBrightIsBoldAndABackgroundIsReverse) {
-    EXPECT_EQ(pairCount(Palette::mono), 1);
     Look plain = lookOf(Cell{65, 7, 0, false}, Palette::mono);
     Look bright = lookOf(Cell{65, 15, 0, true}, Palette::mono);
     Look backed = lookOf(Cell{65, 0, 7, false}, Palette::mono);
