@@ -120,7 +120,6 @@ Terminal::Terminal() : writer_(TerminalCodes{}, Palette::mono) {
     // Esc is a key of its own in the game: wait only briefly for the rest of a
     // key's sequence.
     set_escdelay(25);
-    curs_set(0);
     writer_ = ScreenWriter(entryCodes(), entryPalette());
     struct sigaction onResume = {};
     onResume.sa_handler = noteResume;
