@@ -141,9 +141,11 @@ if wait_for flood 1 1 "$question"; then
     pid=$(game_pid flood)
     before=$(memory_of "$pid" VmRSS) read_before=$(bytes_read "$pid")
     tmux_ load-buffer -b flood "$flood"
+    pasted=$(date +%s%N)
     tmux_ paste-buffer -b flood -d -t flood
     eventually read_at_least "$pid" $((read_before + (4 << 20))) ||
         fail "the game read $(($(bytes_read "$pid") - read_before)) bytes of the flood"
+    echo "the game read the flood in $((($(date +%s%N) - pasted) / 1000000)) ms"
     peak=$(memory_of "$pid" VmHWM)
     ((peak - before < 8192)) || fail "the flood took the game from $before kB to $peak kB"
     flooded=$(date +%s%N)

@@ -15,9 +15,6 @@ namespace {
 // the network) is noticed within a second.
 constexpr int longestSleepMs = 1000;
 
-// The most keys one pass takes from the terminal: what its input buffer holds.
-constexpr int keysReadInOnePass = 4096;
-
 // Seconds on a clock that never jumps, for pacing.
 double steadySeconds() {
     timespec now = {};
@@ -88,18 +85,19 @@ void RealMachine::present() {
     if (windowOpen()) presentWindow();
 }
 
-// Every key waiting is read, and one that finds the buffer full dropped as it
-// comes, so a flood of typed keys is neither kept nor left to pile up; a pass
-// reads at most a terminal's own input buffer's worth, so a flood that never
-// stops still lets the game go on.
+// The keys waiting are taken while the buffer has room; once it is full,
+// what is typed is read and dropped as it comes, so a flood of keys is neither
+// kept nor left to pile up. A pass takes a bounded amount, so typing that
+// never stops still lets the game go on.
 bool RealMachine::takeTerminalKeys() {
     if (!terminal_) return false;
     bool came = false;
-    for (int read = 0; read < keysReadInOnePass; ++read) {
+    for (int read = 0; read < int(KeyBuffer::capacity) && !keys_.full(); ++read) {
         std::string key = terminal_->readKey();
         if (key.empty()) break;
-        if (keys_.push(std::move(key))) came = true;
+        came = keys_.push(std::move(key)) || came;
     }
+    if (keys_.full()) terminal_->dropTyped();
     return came;
 }
 

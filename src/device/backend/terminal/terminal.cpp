@@ -181,6 +181,21 @@ std::string Terminal::readKey() {
     return keyFromCharacter(char32_t(key));
 }
 
+void Terminal::dropTyped() {
+    // A pass drops at most this much, so that typing that never stops still
+    // lets the game go on.
+    constexpr std::size_t mostDropped = 1 << 16;
+    char bytes[4096];
+    for (std::size_t dropped = 0; dropped < mostDropped;) {
+        pollfd input = {STDIN_FILENO, POLLIN, 0};
+        if (poll(&input, 1, 0) <= 0 || !(input.revents & POLLIN)) return;
+        ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        dropped += std::size_t(n);
+    }
+}
+
 int Terminal::inputFd() const {
     return STDIN_FILENO;
 }

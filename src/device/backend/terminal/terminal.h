@@ -42,6 +42,9 @@ class Terminal {
     void present(const TextScreen& text, const Caret& cursor);
     // One key in the keyboard's codes, or "" when none is waiting.
     std::string readKey();
+    // Reads what was typed and throws it away, up to a bound of bytes, as a
+    // keyboard with a full buffer drops the keys typed into it.
+    void dropTyped();
     // Where the player's keys arrive, for a wait on them and the window together.
     int inputFd() const;
     // Sleeps until a key is typed or ms milliseconds pass.
