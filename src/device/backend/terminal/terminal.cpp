@@ -167,6 +167,7 @@ void Terminal::present(const TextScreen& text, const Caret& cursor) {
     }
     sendToTerminal(tooSmall_ ? writer_.update(notice_, Caret{}) : writer_.update(text, cursor));
 }
+
 std::string Terminal::readKey() {
     wint_t key = 0;
     int kind = wget_wch(stdscr, &key);
