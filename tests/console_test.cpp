@@ -37,6 +37,28 @@ TEST_F(Console, ARejectedEntryIsAskedAgain) {
     EXPECT_EQ(devices().text.cursorRow(), 4);
 }
 
+// A line whose last glyph stands in column 80 leaves the cursor pending there,
+// and Enter gives one line end: a refused entry's "Redo from start" stands on
+// the very next row, at the bottom of the screen as in the middle.
+TEST_F(Console, ALineEndingInColumn80GetsOneLineEnd) {
+    // As the dog ending asks, with no mark: the answer fills columns 27 to 80.
+    const std::string typed = "a," + std::string(52, 'x');
+    for (int top : {10, 24}) {
+        SCOPED_TRACE(top);
+        cls();
+        devices().text.locate(top, 1);
+        machine.type(typed + "\rno\r");
+        EXPECT_EQ(lineInput("Do you wish to play again?", false), "no");
+        // At the bottom the line end moves the screen up, once for each line.
+        const int shown = top == 24 ? 21 : top;
+        EXPECT_EQ(row(shown, 1, 80), "Do you wish to play again?" + typed);
+        EXPECT_EQ(row(shown + 1, 1, 16), "Redo from start ");
+        EXPECT_EQ(row(shown + 2, 1, 29), "Do you wish to play again?no ");
+        EXPECT_EQ(devices().text.cursorRow(), shown + 3);
+        EXPECT_EQ(devices().text.cursorCol(), 1);
+    }
+}
+
 TEST_F(Console, EditingShowsOnTheScreenAndRefusedKeysRing) {
     const std::string bs(1, '\b');
     machine.keys(

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "device/error.h"
+#include "device/file_lock.h"
 #include "device/files.h"
 
 // Hostile and huge files for the file services' tests.
@@ -72,4 +73,14 @@ template <typename Machine>
 class AskedToEnd : public Machine {
   public:
     void beforeFileBlock() override { throw ProgramEnd{128 + SIGTERM}; }
+};
+
+// The machine's check between the tries of a wait for a lock, in force while it
+// lives.
+class LockWaitCheck {
+  public:
+    explicit LockWaitCheck(bool (*check)()) { setLockWaitCheck(check); }
+    ~LockWaitCheck() { setLockWaitCheck(nullptr); }
+    LockWaitCheck(const LockWaitCheck&) = delete;
+    LockWaitCheck& operator=(const LockWaitCheck&) = delete;
 };

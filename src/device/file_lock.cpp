@@ -34,6 +34,8 @@ int openLockFile(const std::string& name) {
         fd = ::open(name.c_str(),
                     O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     while (fd < 0 && errno == EINTR);
+    // A link in the lock file's place is refused as anything else there is.
+    if (fd < 0 && errno == ELOOP) throw GameError{error::pathFileAccessError};
     if (fd < 0) throw GameError{errnoToErrorNumber(errno)};
     struct stat status = {};
     int number = 0;
@@ -62,9 +64,13 @@ bool tryLock(int fd) {
 FileLock::FileLock(const std::string& name, double patienceSeconds)
     : fd_(openLockFile(name + ".lock")) {
     const double giveUpAt = steadySeconds() + patienceSeconds;
+    // A program already ending when it begins to wait (a save on its way out)
+    // still waits its seconds; a request to end that comes during the wait
+    // ends it.
+    const bool endingBefore = endingAsked && endingAsked();
     try {
         while (!tryLock(fd_)) {
-            if (steadySeconds() >= giveUpAt || (endingAsked && endingAsked()))
+            if (steadySeconds() >= giveUpAt || (!endingBefore && endingAsked && endingAsked()))
                 throw GameError{error::permissionDenied};
             // A signal cuts the sleep short, and the check above sees it.
             const timespec pause = {0, tryEveryNs};

@@ -11,9 +11,9 @@
 // and is left in place, so whoever waits next finds the same one.
 //
 // The wait for a lock another program holds lasts at most patienceSeconds and
-// ends early when the program is asked to end (an ending signal); either way
-// the lock is not taken and the constructor throws GameError 70 ("Permission
-// denied"). A lock file that cannot be made or opened fails as any file does.
+// ends early when the program is asked to end (an ending signal) while it
+// waits; either way the lock is not taken and the constructor throws GameError
+// 70 ("Permission denied"). A lock file that cannot be made or opened fails as any file does.
 // The lock is let go when its holder ends, however it ends.
 class FileLock {
   public:

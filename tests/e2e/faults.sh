@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The built game in real terminals (tmux panes) ended by signals and faults:
 # INT, TERM, HUP, QUIT, USR1 and PIPE while walking, while a name is typed,
-# at the chart that follows the name (which must keep it), during the
+# at the chart that follows the name (which must keep it), two games saving
+# one chart (which must keep both entries), during the
 # completion tune and during the siren, and the other signals that
 # would end it; keys typed ahead of the end; a save past the file-size limit,
 # onto a full disk and into a folder the player may not write; the window's X
@@ -219,6 +220,37 @@ chart_case() {
     head -c 12 "$dir/highscr.dat" | cmp -s - <(printf '"Half Typed"') &&
         tail -n +2 "$dir/highscr.dat" | cmp -s - <(printf '"Ann",30\r\n"Bob",20\r\n') ||
         note "the chart lacks the entry typed: $(od -c "$dir/highscr.dat" | head -n3)"
+}
+
+# Two games on one chart, both at the name question before either enters its
+# name: each loaded the chart before the other stored anything, and both
+# entries must be in it afterwards, the one stored first above, "Ann" below.
+two_games_one_chart() {
+    local dir=$work/two run
+    folder "$dir" empty
+    for run in two-a two-b; do start "$run" "$dir" ""; done
+    for run in two-a two-b; do
+        wait_shows "$run" "Do you require VGA graphics mode ?" || return 0
+        tmux_ send-keys -t "$run" n Enter
+    done
+    for run in two-a two-b; do
+        wait_shows "$run" "Press any key to continue." || return 0
+        tmux_ send-keys -t "$run" Space
+        wait_shows "$run" "What is your name?" || return 0
+    done
+    tmux_ send-keys -t two-a AAAA Enter
+    tmux_ send-keys -t two-b BBBB Enter
+    for run in two-a two-b; do
+        wait_shows "$run" "HIGH SCORE CHART" || return 0
+        tmux_ send-keys -t "$run" Space
+        wait_shows "$run" "Do you wish to play again?" || return 0
+        tmux_ send-keys -t "$run" n Enter
+        check_end "$run" 0 "$dir"
+    done
+    run=two
+    grep -qa '^"AAAA",' "$dir/highscr.dat" && grep -qa '^"BBBB",' "$dir/highscr.dat" &&
+        tail -n 1 "$dir/highscr.dat" | cmp -s - <(printf '"Ann",30\r\n') ||
+        note "the chart lost an entry: $(od -c "$dir/highscr.dat" | head -n3)"
 }
 
 # --- Faults -------------------------------------------------------------------
@@ -439,6 +471,7 @@ for signal in USR2:140 ALRM:142 VTALRM:154 PROF:155 XCPU:152 RTMIN:162; do
 done
 side_by_side ahead_after_q
 side_by_side paste_at_name
+side_by_side two_games_one_chart
 side_by_side ahead_in_tune
 side_by_side save_past_limit
 if prepare_full_disk; then side_by_side save_on_full_disk; fi
