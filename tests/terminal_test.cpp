@@ -125,7 +125,7 @@ TEST(TerminalType, OnlyATerminalThatPlacesTheCursorCanShowTheGame) {
 TEST(TerminalType, ADescriptionThatCannotBeReadForWantOfFilesSaysSo) {
     rlimit before = {};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
-    int lowestFree = dup(0);
+    int lowestFree = open("/dev/null", O_RDONLY);
     ASSERT_GE(lowestFree, 0);
     close(lowestFree);
     rlimit none = before;
