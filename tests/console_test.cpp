@@ -16,6 +16,11 @@ struct Console : ::testing::Test {
     std::string row(int r, int from, int length) {
         return devices().text.rowText(r).substr(std::size_t(from - 1), std::size_t(length));
     }
+    int bells() const {
+        int rung = 0;
+        for (const ScriptedMachine::Sound& s : machine.sounds()) rung += s.hz == 800;
+        return rung;
+    }
 };
 
 TEST_F(Console, APromptWithAndWithoutTheMark) {
@@ -65,8 +70,22 @@ TEST_F(Console, EditingShowsOnTheScreenAndRefusedKeysRing) {
         {"a", "b", "c", ScriptedMachine::left(), bs, ScriptedMachine::extended(scanF1), "\r"});
     EXPECT_EQ(lineInput("", false), "ac");
     EXPECT_EQ(row(1, 1, 4), "ac  ");
-    ASSERT_EQ(devices().speaker.log().size(), 1u);  // F1 was refused
+    EXPECT_EQ(bells(), 1);  // F1 was refused
     EXPECT_FALSE(devices().caret.visible);
+}
+
+// Bells asked for one after another each ring, queued behind the one before
+// while the game goes on.
+TEST_F(Console, EveryBellRings) {
+    const std::string f1 = ScriptedMachine::extended(scanF1);
+    machine.keys({f1, f1, f1, "y", "\r"});
+    const double began = machine.clock();
+    EXPECT_EQ(lineInput("Again", true), "y");
+    EXPECT_EQ(bells(), 3);
+    EXPECT_LT(machine.clock() - began, 0.25);  // no bell made the game wait
+    machine.advance(1);
+    print("\a\a\a\a\a");  // five cells of glyph 7
+    EXPECT_EQ(bells(), 8);
 }
 
 // A paste far past the 255 characters an entry holds: the refused keys ring
@@ -76,7 +95,7 @@ TEST_F(Console, APastePastTheLimitRingsNoQueueOfBells) {
     double began = machine.clock();
     EXPECT_EQ(lineInput("", false).size(), 255u);
     EXPECT_LT(machine.clock() - began, 1.0);
-    EXPECT_LE(devices().speaker.log().size(), 5u);
+    EXPECT_LE(bells(), 5);
 }
 
 TEST_F(Console, ALongLineAtTheBottomScrollsWithTheScreen) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/animation_pacer.h"
+#include "device/backend/audio/audio_port.h"
 #include "device/backend/terminal/terminal.h"
 #include "device/backend/window_port.h"
 #include "device/displays.h"

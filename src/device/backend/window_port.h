@@ -10,10 +10,9 @@
 // What the window's events told besides the keys typed in it.
 enum class WindowEvent { none, closed };
 
-// The window and the sound card as the real machine sees them. The window is
-// SDL's (window/), loaded only when it is first opened; the sound card is
-// ALSA's (audio/). A game built without either has its factory give nothing:
-// no graphics display, or a silent speaker.
+// The window as the real machine sees it: SDL's (window/), loaded only when it
+// is first opened. A game built without SDL has its factory give nothing, and
+// no graphics display.
 class WindowPort {
   public:
     virtual ~WindowPort() = default;
@@ -38,15 +37,7 @@ class WindowPort {
     virtual WindowEvent pump(int ms, int alsoFd, KeyBuffer& keys) = 0;
 };
 
-class AudioPort {
-  public:
-    virtual ~AudioPort() = default;
-    // A square-wave tone (hz > 0) or a silence, queued after what is sounding.
-    virtual void sound(int hz, double seconds) = 0;
-};
-
 std::unique_ptr<WindowPort> makeWindow();
-std::unique_ptr<AudioPort> makeAudio();
 // Why no window could be opened when the cause is on the player's machine, not
 // the display: the window's library, or a function of it, could not be
 // loaded. Empty otherwise.

@@ -4,9 +4,11 @@
 #if GARVOLK_HAVE_SDL
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -57,6 +59,23 @@ bool realDisplay(const SdlLibrary& sdl) {
     bool headless =
         sdl.SDL_strcasecmp(driver, "offscreen") == 0 || sdl.SDL_strcasecmp(driver, "dummy") == 0;
     return !headless || namedByUser(sdl, driver);
+}
+
+extern "C" void unheardWaylandLine(const char*, va_list) {}
+
+// The Wayland library SDL uses writes its own complaints on standard error
+// when SDL looks for a Wayland display ("error: XDG_RUNTIME_DIR is invalid or
+// not set in the environment." on a machine with no display at all); the game
+// says itself what matters, so those lines are never written. The library
+// found by its name is the one SDL linked, or the one it will load by that
+// name.
+void quietWayland() {
+    void* wayland = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (wayland == nullptr) return;
+    using Handler = void (*)(const char*, va_list);
+    if (void* set = dlsym(wayland, "wl_log_set_handler_client"))
+        reinterpret_cast<void (*)(Handler)>(set)(unheardWaylandLine);
+    // The handle stays open, and the library with it, handler set.
 }
 
 // Milliseconds from now to the next change of a blink of the given period.
@@ -201,6 +220,8 @@ class SdlWindow : public WindowPort {
         setenv("SDL_VIDEO_WAYLAND_WMCLASS", "garvolk", 1);
         sdl_ = SdlLibrary::get();
         if (!sdl_) return false;
+        quietWayland();
+        endWhenWindowRefused(*sdl_);
         if (sdl_->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
         if (!realDisplay(*sdl_)) return false;
