@@ -39,22 +39,19 @@ int msUntilClockShows(double until) {
     return int(std::clamp(ms, 0.0, double(longestSleepMs)));
 }
 
-// A wait for a lock another game holds gives up when the program is asked to
-// end.
-bool endingAsked() {
-    return endingSignal() != 0;
-}
-
 }  // namespace
 
 RealMachine::RealMachine() {
     // Before curses starts, so it leaves these signals to the game.
     catchEndingSignals();
-    setLockWaitCheck(endingAsked);
     if (Terminal::available()) terminal_ = std::make_unique<Terminal>();
     window_ = makeWindow();
     if (!terminal_ && !(window_ && window_->open()))
         throw CannotStart{Terminal::absence() + " and no display to play on"};
+}
+
+bool RealMachine::endingAsked() {
+    return endingSignal() != 0;
 }
 
 void RealMachine::endOnSignal() const {

@@ -30,6 +30,7 @@ class RealMachine : public Machine {
     // display refresh apart; keys typed meanwhile wait for the game.
     void animationStep() override;
     void beforeFileBlock() override { endOnSignal(); }
+    bool endingAsked() override;
 
   private:
     void endOnSignal() const;
