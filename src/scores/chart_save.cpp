@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "device/devices.h"
 #include "device/error.h"
 #include "device/file_lock.h"
 #include "device/files.h"
@@ -32,7 +33,7 @@ void saveHighScores(const HighScoreEntry& entry) {
     };
     try {
         // Two games ending together store their entries one after the other.
-        FileLock lock(chartFile);
+        FileLock lock(chartFile, FileLock::patience, machineEndingAsked());
         replaceFile(chartFile, newChartFile, compose);
     } catch (const GameError& failure) {
         // A chart that cannot be created is never "File not found": under the

@@ -46,7 +46,8 @@ finish() {
 
 # How long any wait may take: on a busy two-core machine a game can take tens
 # of seconds to draw what an idle one draws at once.
-patience=${GARVOLK_E2E_PATIENCE:-60}
+# A script may set its own before it sources this file.
+patience=${patience:-${GARVOLK_E2E_PATIENCE:-60}}
 # within SECONDS COMMAND...: runs the command again and again until it
 # succeeds, for up to the seconds given by the clock; status 1 if it never
 # does. Every wait of the scripts is this one, on the state it looks for.
@@ -155,8 +156,11 @@ e2e_cleanup() {
     fi
     # A script that stopped short without finish still tells its count.
     if [[ -z ${finished-} && -f $work/failed ]]; then echo "$(failed_checks) checks failed"; fi
-    rm -rf "$work"
+    # What the server's panes ran may still be writing its last files (a
+    # status, a rescue copy) as it goes down.
+    within 10 remove_work || echo "FAIL: $work could not be removed"
 }
+remove_work() { rm -rf "$work" 2>/dev/null; }
 trap e2e_cleanup EXIT
 # A run stopped from outside still takes its servers down.
 trap 'exit 129' HUP

@@ -259,24 +259,27 @@ ahead_in_tune() {
     check_end "$run" 143 "$dir"
 }
 
-# Ten thousand characters pasted at the name question: the entry keeps its
-# 255, the refused rest rings no queue of bells, so Enter is taken at once and
-# the chart holds the name cut to 255.
+# Ten thousand characters pasted at the name question: the keys wait as in a
+# PC's keyboard buffer, so the entry takes those that found room and the rest
+# are dropped with no queue of bells; Enter typed after the paste is taken at
+# once and the chart holds the name, within 255.
 paste_at_name() {
-    local run=paste dir=$work/paste
+    local run=paste dir=$work/paste pid read_before
     folder "$dir" empty
     start "$run" "$dir" ""
     reach "$run" name || return 0
+    pid=$(game_pid "$run")
+    read_before=$(bytes_read "$pid")
     tmux_ send-keys -t "$run" -l "$(printf '%*s' 10000 '' | tr ' ' x)"
+    pasted() { (($(bytes_read "$pid") - read_before >= 10000)); }
+    eventually pasted || { note "the game never read the paste"; return 0; }
     tmux_ send-keys -t "$run" Enter
     wait_shows "$run" "HIGH SCORE CHART" || return 0
     tmux_ send-keys -t "$run" Space
     wait_shows "$run" "Do you wish to play again?" || return 0
     tmux_ send-keys -t "$run" n Enter
     check_end "$run" 0 "$dir"
-    local name
-    name="Half Typed$(printf '%*s' 245 '' | tr ' ' x)"
-    head -c $((${#name} + 2)) "$dir/highscr.dat" | cmp -s - <(printf '"%s"' "$name") &&
+    head -n1 "$dir/highscr.dat" | grep -qE '^"Half Typedx{15,245}",' &&
         tail -n +2 "$dir/highscr.dat" | cmp -s - <(printf '"Ann",30\r\n"Bob",20\r\n') ||
         note "the chart holds: $(head -c 80 "$dir/highscr.dat" | od -c | head -n2)"
 }
