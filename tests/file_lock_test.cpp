@@ -56,13 +56,13 @@ TEST(FileLock, AWaitThatRunsOutOrIsAskedToEndIsPermissionDenied) {
     EXPECT_GE(secondsSince(start), 0.2);
 
     endingSent = false;
-    LockWaitCheck check([] { return endingSent.load(); });
     std::thread signal([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         endingSent = true;
     });
     start = Clock::now();
-    EXPECT_EQ(errorOf([] { FileLock("chart", 60.0); }), error::permissionDenied);
+    EXPECT_EQ(errorOf([] { FileLock("chart", 60.0, [] { return endingSent.load(); }); }),
+              error::permissionDenied);
     signal.join();
     EXPECT_LT(secondsSince(start), 30.0);
 }
@@ -72,12 +72,11 @@ TEST(FileLock, AWaitThatRunsOutOrIsAskedToEndIsPermissionDenied) {
 TEST(FileLock, AProgramAlreadyEndingStillWaitsItsTurn) {
     WorkingDirectory dir;
     std::optional<FileLock> other(std::in_place, "chart");
-    LockWaitCheck check([] { return true; });
     std::thread holder([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         other.reset();
     });
-    EXPECT_EQ(errorOf([] { FileLock("chart"); }), 0);
+    EXPECT_EQ(errorOf([] { FileLock("chart", FileLock::patience, [] { return true; }); }), 0);
     holder.join();
 }
 

@@ -74,13 +74,3 @@ class AskedToEnd : public Machine {
   public:
     void beforeFileBlock() override { throw ProgramEnd{128 + SIGTERM}; }
 };
-
-// The machine's check between the tries of a wait for a lock, in force while it
-// lives.
-class LockWaitCheck {
-  public:
-    explicit LockWaitCheck(bool (*check)()) { setLockWaitCheck(check); }
-    ~LockWaitCheck() { setLockWaitCheck(nullptr); }
-    LockWaitCheck(const LockWaitCheck&) = delete;
-    LockWaitCheck& operator=(const LockWaitCheck&) = delete;
-};

@@ -493,7 +493,7 @@ TEST_F(Chart, ASaveThatMayNotGoOnKeepsTheChart) {
         if (c.heldByAnother) other.emplace("highscr.dat");
         // The program is asked to end once the save waits.
         waitChecks = 0;
-        LockWaitCheck asked([] { return ++waitChecks > 1; });
+        machine.askToEndWhen([] { return ++waitChecks > 1; });
         setTable({{"Ann", 300}, {"Bea", 200}, {"Cy", 100}});
         state.totalScore = 400;
         machine.type("Dot\r ");

@@ -14,8 +14,6 @@
 
 namespace {
 
-bool (*endingAsked)() = nullptr;
-
 // Short enough that a lock let go is taken at once, long enough that a wait
 // costs nothing.
 constexpr long tryEveryNs = 10'000'000;
@@ -61,7 +59,7 @@ bool tryLock(int fd) {
 
 }  // namespace
 
-FileLock::FileLock(const std::string& name, double patienceSeconds)
+FileLock::FileLock(const std::string& name, double patienceSeconds, const EndingAsked& endingAsked)
     : fd_(openLockFile(name + ".lock")) {
     const double giveUpAt = steadySeconds() + patienceSeconds;
     // A program already ending when it begins to wait (a save on its way out)
@@ -85,8 +83,4 @@ FileLock::FileLock(const std::string& name, double patienceSeconds)
 FileLock::~FileLock() {
     // Closing the only descriptor of the lock file lets the lock go.
     ::close(fd_);
-}
-
-void setLockWaitCheck(bool (*check)()) {
-    endingAsked = check;
 }

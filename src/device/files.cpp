@@ -180,9 +180,13 @@ struct OldFile {
     int keepOwnerAndPermissions(int newFd) const {
         struct stat made = {};
         if (::fstat(newFd, &made) != 0) return errno;
+        // Either change may be refused; the file is then the player's.
+        auto give = [newFd](uid_t owner, gid_t group) {
+            return ::fchown(newFd, owner, group) == 0;
+        };
         if ((made.st_uid != status.st_uid || made.st_gid != status.st_gid) &&
-            ::fchown(newFd, status.st_uid, status.st_gid) != 0 && made.st_gid != status.st_gid)
-            static_cast<void>(::fchown(newFd, uid_t(-1), status.st_gid));
+            !give(status.st_uid, status.st_gid) && made.st_gid != status.st_gid)
+            give(uid_t(-1), status.st_gid);
         if (::fchmod(newFd, status.st_mode & 0777) != 0) return errno;
         return 0;
     }

@@ -51,4 +51,8 @@ class Machine {
     // end (an ending signal) ends the program here, as it does in a wait, so a
     // long file never holds the game. It may throw ProgramEnd.
     virtual void beforeFileBlock() {}
+
+    // True when the program has been asked to end (an ending signal waits): a
+    // wait that may give up, as for a lock another program holds, gives up.
+    virtual bool endingAsked() { return false; }
 };

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "device/devices.h"
 #include "device/error.h"
 #include "device/file_lock.h"
 #include "device/files.h"
@@ -36,7 +37,7 @@ void saveHighScores(const HighScoreEntry& entry) {
         // under the lock on the chart's file, and under the machine's guard
         // for the games only the machine sees (the tabs of a web page).
         saveShared(chartFile, [&] {
-            FileLock lock(chartFile);
+            FileLock lock(chartFile, FileLock::patience, machineEndingAsked());
             replaceFile(chartFile, newChartFile, compose);
         });
     } catch (const GameError& failure) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "device/backend/terminal/terminal.h"
 #include "device/backend/window_port.h"
 #include "device/displays.h"
+#include "device/key_buffer.h"
 #include "device/machine.h"
 
 // The PC the player plays on: the terminal (when standard input and output
@@ -30,6 +30,7 @@ class RealMachine : public Machine {
     // display refresh apart; keys typed meanwhile wait for the game.
     void animationStep() override;
     void beforeFileBlock() override { endOnSignal(); }
+    bool endingAsked() override;
 
   private:
     void endOnSignal() const;
@@ -40,7 +41,7 @@ class RealMachine : public Machine {
     void presentWindow();
     // Shows what changed, in the terminal and in the window.
     void present();
-    // Takes in the keys the terminal has; true when any came.
+    // Takes in the keys the terminal has; true when any came and was kept.
     bool takeTerminalKeys();
     void openAudio();
 
@@ -49,7 +50,7 @@ class RealMachine : public Machine {
     std::unique_ptr<WindowPort> window_;
     std::unique_ptr<AudioPort> audio_;
     bool audioOpened_ = false;
-    std::deque<std::string> terminalKeys_;
-    std::deque<std::string> windowKeys_;
+    // The terminal's keys and the window's, in the order they were typed.
+    KeyBuffer keys_;
     AnimationPacer pacer_;
 };

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
 
 #include "device/displays.h"
+#include "device/key_buffer.h"
 
 // What the window's events told besides the keys typed in it.
 enum class WindowEvent { none, closed };
@@ -32,9 +32,9 @@ class WindowPort {
     virtual int msToNextChange() const = 0;
     // Waits up to ms for an event of the window or for input on alsoFd (-1 for
     // none), then appends the keys typed in the window, in the keyboard's
-    // codes (extended keys as 0 and the PC scan code). Closed when the player
-    // closed the window.
-    virtual WindowEvent pump(int ms, int alsoFd, std::deque<std::string>& keys) = 0;
+    // codes (extended keys as 0 and the PC scan code); a key that finds the
+    // buffer full is dropped. Closed when the player closed the window.
+    virtual WindowEvent pump(int ms, int alsoFd, KeyBuffer& keys) = 0;
 };
 
 std::unique_ptr<WindowPort> makeWindow();

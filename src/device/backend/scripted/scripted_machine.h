@@ -74,6 +74,9 @@ class ScriptedMachine : public Machine {
     std::uint64_t animationSteps() const { return animationSteps_; }
     // Runs at every animation step, to look at the screen in mid-animation.
     void onAnimationStep(std::function<void()> watch) { watchStep_ = std::move(watch); }
+    // Whether the program is asked to end, each time a wait asks; never, unless set.
+    void askToEndWhen(std::function<bool()> asked) { endingAsked_ = std::move(asked); }
+    bool endingAsked() override { return endingAsked_ && endingAsked_(); }
 
   private:
     struct TimedKey {
@@ -91,6 +94,7 @@ class ScriptedMachine : public Machine {
     std::vector<Sound> sounds_;
     std::uint64_t animationSteps_ = 0;
     std::function<void()> watchStep_;
+    std::function<bool()> endingAsked_;
 };
 
 // A text screen as rows of Unicode (trailing blanks kept), one line a row.

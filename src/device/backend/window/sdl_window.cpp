@@ -142,7 +142,7 @@ class SdlWindow : public WindowPort {
         return ms;
     }
 
-    WindowEvent pump(int ms, int alsoFd, std::deque<std::string>& keys) override {
+    WindowEvent pump(int ms, int alsoFd, KeyBuffer& keys) override {
         SDL_Event e;
         if (!sdl_->SDL_PollEvent(&e)) {
             if (ms <= 0 || !waitForEvent(ms, alsoFd) || !sdl_->SDL_PollEvent(&e))
@@ -351,7 +351,7 @@ class SdlWindow : public WindowPort {
         return SDL_Rect{left, topRow, right - left + 1, bottomRow - topRow + 1};
     }
 
-    WindowEvent handle(const SDL_Event& e, std::deque<std::string>& keys) {
+    WindowEvent handle(const SDL_Event& e, KeyBuffer& keys) {
         switch (e.type) {
             case SDL_QUIT:
                 return WindowEvent::closed;
@@ -366,11 +366,11 @@ class SdlWindow : public WindowPort {
                     break;
                 }
                 std::string code = keyFromKeysym(k);
-                if (!code.empty()) keys.push_back(code);
+                if (!code.empty()) keys.push(code);
                 break;
             }
             case SDL_TEXTINPUT:
-                for (std::string& key : keysFromText(e.text.text)) keys.push_back(std::move(key));
+                for (std::string& key : keysFromText(e.text.text)) keys.push(std::move(key));
                 break;
             default:
                 break;
