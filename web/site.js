@@ -155,12 +155,15 @@
                             new Promise((letGo) => { release = letGo; granted(); }));
                     });
                 }
-                // The chart as the other tabs left it.
+                // The chart as the other tabs left it; without storage the
+                // chart in play is all there is.
+                if (!storage) return;
                 try {
                     await syncStore(page.module, true);
                     copyChart(page.module, '/store/' + folder, '/play');
                 } catch (e) {
-                    // Without storage the chart in play is all there is.
+                    // A storage that cannot be read now leaves the chart in
+                    // play, which its save then stores, or is refused.
                 }
             },
             async unlockChart(keep) {

@@ -364,8 +364,23 @@ test('a browser without WebAssembly or storage is told so', async () => {
         await page.goto(server.url);
         await t.until(page, 'the message without ' + c.lacks, async (p) =>
             c.said.test(await p.locator('#message').textContent()));
-        // Without storage the game plays all the same.
-        if (c.plays) await t.untilScreenHas(page, question);
+        // Without storage the game plays all the same, and its chart is saved
+        // as the page said: for as long as the page lasts, with no error.
+        if (c.plays) {
+            await t.untilScreenHas(page, question);
+            await openOwn(page, ownScreens([1, 2].map((n) =>
+                ['screen' + n + '.asc', emptyScreen(), true])));
+            await t.press(page, 'n', 'Enter');
+            await t.untilScreenHas(page, 'Your final score was:');
+            await t.press(page, 'Space');
+            await t.untilScreenHas(page, 'What is your name?');
+            await page.keyboard.type('Nora Nostore');
+            await t.press(page, 'Enter');
+            await t.untilScreenHas(page, 'HIGH SCORE CHART');
+            await t.press(page, 'Space');
+            await t.untilScreenHas(page, 'Do you wish to play again?');
+            assert.doesNotMatch(await t.screenText(page), /Disk full|error/i);
+        }
         await page.close();
     }
 });
