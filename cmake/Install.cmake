@@ -57,7 +57,7 @@ endforeach()
 add_custom_target(install_files ALL DEPENDS ${GARVOLK_ICON} ${GARVOLK_MAN_PAGES})
 
 install(TARGETS garvolk-launcher garvolk-screen RUNTIME DESTINATION ${GARVOLK_BIN_DIR})
-install(TARGETS garvolk RUNTIME DESTINATION ${GARVOLK_GAME_DIR})
+install(TARGETS garvolk garvolk-recorder RUNTIME DESTINATION ${GARVOLK_GAME_DIR})
 
 set(GARVOLK_DATA_FILES ${PLAY_DIR}/sprite.grf ${PLAY_DIR}/garvolk ${CMAKE_SOURCE_DIR}/data/highscr.dat)
 foreach(screen ${SCREEN_FILES})

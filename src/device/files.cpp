@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "device/error.h"
 
@@ -47,7 +48,8 @@ int errnoToErrorNumber(int errnoValue) {
 
 namespace {
 
-void (*readCheck)() = nullptr;
+FileReadCheck readCheck = nullptr;
+FileOpenWatch openWatch = nullptr;
 
 // Large enough that a long file is read in few calls, small enough that
 // reading costs nothing worth counting.
@@ -85,6 +87,7 @@ mode_t regularFilePermissions(int fd) {
 
 // An existing regular file, opened for reading.
 int openForReading(const std::string& name) {
+    if (openWatch) openWatch(name);
     int fd = openFile(name.c_str(), O_RDONLY);
     if (fd < 0) failWith(errno);
     regularFilePermissions(fd);
@@ -126,8 +129,12 @@ std::optional<mode_t> permissionsToKeep(const std::string& name) {
 
 }  // namespace
 
-void setReadCheck(void (*check)()) {
-    readCheck = check;
+FileReadCheck setReadCheck(FileReadCheck check) {
+    return std::exchange(readCheck, check);
+}
+
+void setOpenWatch(FileOpenWatch watch) {
+    openWatch = watch;
 }
 
 FileStream::FileStream(const std::string& name)
@@ -150,6 +157,7 @@ std::string readWholeFile(const std::string& name) {
 }
 
 RecordFile::RecordFile(const std::string& name) {
+    if (openWatch) openWatch(name);
     fd_ = openFile(name.c_str(), O_RDWR);
     if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = openFile(name.c_str(), O_RDONLY);
     // A link to nowhere is not a missing file: the new file is never made where

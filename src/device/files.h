@@ -105,8 +105,16 @@ void replaceFile(const std::string& name, const std::string& newName, std::strin
 
 // Called before each block a file stream reads, so a program asked to end (an
 // ending signal) ends in the middle of a long file rather than after it. The
-// machine sets it; it may throw. nullptr for none.
-void setReadCheck(void (*check)());
+// machine sets it; it may throw. nullptr for none. The check it replaces is
+// returned, for a machine that wraps another to call on.
+using FileReadCheck = void (*)();
+FileReadCheck setReadCheck(FileReadCheck check);
+
+// Called with the name of every file a stream or a record file is about to
+// open for reading, before it is opened: a recording notes what the file
+// holds then, and a replay puts back what it held. nullptr for none.
+using FileOpenWatch = void (*)(const std::string& name);
+void setOpenWatch(FileOpenWatch watch);
 
 // The error number of a failed file operation's errno.
 int errnoToErrorNumber(int errnoValue);
