@@ -25,9 +25,9 @@
 #include "display/playfield.h"
 #include "display/sprites.h"
 #include "game/loop.h"
-#include "game/state.h"
 #include "game/status.h"
 #include "screens/screen_file.h"
+#include "state/state.h"
 
 namespace {
 

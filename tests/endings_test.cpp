@@ -10,11 +10,12 @@
 #include "device/console.h"
 #include "device/devices.h"
 #include "device/error.h"
+#include "failure/rule.h"
 #include "game/loop.h"
-#include "game/state.h"
 #include "game_fixture.h"
 #include "golden.h"
 #include "screens/screen_parser.h"
+#include "state/state.h"
 
 namespace {
 
@@ -192,6 +193,33 @@ TEST_F(Endings, AFourDigitFinalScoreInTheGraphicsDisplayDoesNotScroll) {
 
 // A first y or Y plays again; anything else clears the screen, returns to the
 // text display and ends the program.
+// A final score past what the counter holds overflows where the bonus is added,
+// before it is shown or waited on, and the failure goes to the game's handler
+// with its location like every other: it is never printed, never added.
+TEST_F(Endings, AFinalScorePastTheCounterIsAnOverflowForTheGamesHandler) {
+    screenInPlay();
+    state.totalScore = 32690;
+    state.screenNumber = 9;
+    machine.setBudget(30);
+    int status = -1;
+    std::string said;
+    try {
+        handleFailure(GameError{error::fileNotFound});
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+        said = end.message;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(said, "error 6: Overflow in screen 9 (screen9.asc)");
+    // The handler's number follows the text already printed; the report
+    // stands after a line break (the screen has scrolled by one row).
+    const std::string scoreText = tabbed + "        Your final score was:  6 ";
+    EXPECT_EQ(row(21).substr(0, scoreText.size()), scoreText);
+    EXPECT_EQ(row(23).substr(0, 34), "Overflow in screen 9 (screen9.asc)");
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r).find("32790"), std::string::npos) << r;
+    EXPECT_EQ(state.totalScore, 32690);
+}
+
 TEST_F(Endings, PlayAgain) {
     struct Ending {
         const char* name;

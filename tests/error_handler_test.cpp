@@ -9,8 +9,8 @@
 #include "device/console.h"
 #include "device/devices.h"
 #include "device/error.h"
-#include "game/state.h"
 #include "game_fixture.h"
+#include "state/state.h"
 
 namespace {
 

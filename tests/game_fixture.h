@@ -8,8 +8,9 @@
 
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
-#include "game/failure.h"
-#include "game/state.h"
+#include "failure/rule.h"
+#include "game/startup.h"
+#include "state/state.h"
 #include "support.h"
 
 // A game on the scripted machine, in a working folder of its own, from the
@@ -25,6 +26,7 @@ class GameFixture : public ::testing::Test {
     void restart() {
         machine = ScriptedMachine();
         installDevices(machine);
+        registerFailureHandlers();
         resetState();
         for (int r = 1; r <= 32; ++r) state.map[r] = std::string(40, ' ');
         state.screenNumber = 1;

@@ -14,9 +14,9 @@
 #include "device/picture.h"
 #include "display/sprites.h"
 #include "game/loop.h"
-#include "game/state.h"
 #include "game_fixture.h"
 #include "screens/screen_parser.h"
+#include "state/state.h"
 #include "test_sprites.h"
 
 // Whole games in the graphics display on the scripted machine, with the sprite
@@ -88,27 +88,35 @@ class GraphicsGame : public GameFixture {
     static std::string gridText() { return textSnapshot(devices().grid); }
 };
 
-// With sprite.grf missing (created empty) or holding slot 1 alone, the game
-// stops at the first cell whose slot is empty, with error 5 through the game's
-// error handler; the cells before it are drawn.
-TEST_F(GraphicsGame, MissingOrShortSpriteFileStopsAtTheFirstEmptySlot) {
+// With sprite.grf missing (created empty), holding slot 1 alone, or whole
+// with every record 0 pixels wide, the game stops at the first cell whose
+// record cannot be put, with error 5 through the game's error handler, which
+// names the sprite sheet, not the screen; the cells before it are drawn.
+TEST_F(GraphicsGame, ASpriteSheetThatCannotBeDrawnStopsTheGameNamingIt) {
     struct Case {
         const char* what;
-        bool file;
+        std::size_t slotsKept;
+        bool widthsZero;
         int cellsDrawn;
     };
-    for (Case c : {Case{"missing", false, 0}, Case{"one slot", true, 3}}) {
+    for (Case c : {Case{"missing", 0, false, 0}, Case{"one slot", 1, false, 3},
+                   Case{"every record 0 wide", spriteSlots, true, 0}}) {
         SCOPED_TRACE(c.what);
         SetUp();
         std::filesystem::remove("sprite.grf");
-        if (c.file) dir.write("sprite.grf", sheetBytes().substr(0, spriteSlotSize));
+        std::string sheet = sheetBytes().substr(0, c.slotsKept * spriteSlotSize);
+        if (c.widthsZero)
+            for (std::size_t slot = 0; slot < spriteSlots; ++slot)
+                sheet.replace(slot * spriteSlotSize, 2, 2, '\0');
+        if (c.slotsKept > 0) dir.write("sprite.grf", sheet);
         dir.write("screen1.asc",
                   screenFile(5, 20, {{1, 0, '#'}, {1, 1, '#'}, {1, 2, '#'}, {30, 39, char(153)}}));
 
         EXPECT_EQ(play(), 1);
         EXPECT_TRUE(std::filesystem::exists("sprite.grf"));
         EXPECT_NE(gridText().find(" 5 "), std::string::npos) << gridText();
-        EXPECT_NE(gridText().find("Illegal function call"), std::string::npos);
+        EXPECT_NE(gridText().find("Illegal function call in sprite.grf"), std::string::npos)
+            << gridText();
         Picture p = planarPicture(devices().planar);
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(p.at(cellX(k), cellY(1)), k < c.cellsDrawn ? slotColour(1) : 0) << k;

@@ -14,9 +14,9 @@
 #include "device/error.h"
 #include "device/picture.h"
 #include "display/playfield.h"
-#include "game/state.h"
 #include "game_fixture.h"
 #include "golden.h"
+#include "state/state.h"
 #include "test_sprites.h"
 
 // The graphics playfield over the tests' own sprite sheet, with map glyphs

@@ -19,9 +19,9 @@
 #include "device/error.h"
 #include "device/line_editor.h"
 #include "file_trials.h"
-#include "game/state.h"
 #include "game_fixture.h"
 #include "golden.h"
+#include "state/state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "device/error.h"
 #include "device/keys.h"
 #include "device/random.h"
-#include "game/failure.h"
+#include "failure/rule.h"
 #include "screen_fixture.h"
 
 namespace {

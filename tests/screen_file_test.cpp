@@ -15,9 +15,9 @@
 #include "device/devices.h"
 #include "device/error.h"
 #include "file_trials.h"
-#include "game/state.h"
 #include "game_fixture.h"
 #include "screens/screen_parser.h"
+#include "state/state.h"
 
 namespace {
 

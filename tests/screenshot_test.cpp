@@ -10,9 +10,9 @@
 #include "device/picture.h"
 #include "display/sprites.h"
 #include "game/loop.h"
-#include "game/state.h"
 #include "game_fixture.h"
 #include "golden.h"
+#include "state/state.h"
 
 // The pictures of the README: the first screen the game ships with, a few
 // steps into play, in each display, from the play folder the build assembles.

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "support.h"
 
 namespace {

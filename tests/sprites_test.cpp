@@ -13,8 +13,8 @@
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
 #include "file_trials.h"
-#include "game/state.h"
 #include "game_fixture.h"
+#include "state/state.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
-#include "game/failure.h"
-#include "game/state.h"
+#include "failure/rule.h"
 #include "game_fixture.h"
 #include "golden.h"
+#include "state/state.h"
 
 namespace {
 
@@ -143,6 +143,18 @@ TEST_F(StartUp, TheFallbackNoteSaysWhyTheWindowWasLeft) {
         showTitle();
         EXPECT_EQ(fallbackNote(), c.note) << c.name;
     }
+}
+
+// What start-up attempted and why it left the window belong to the run: a new
+// run's state knows neither.
+TEST_F(StartUp, ANewRunForgetsTheLastRunsFallback) {
+    machine.type("y\r");
+    showTitle();
+    ASSERT_NE(fallbackNote(), "");
+    resetState();
+    EXPECT_EQ(fallbackNote(), "");
+    EXPECT_STREQ(state.attempting, "");
+    EXPECT_FALSE(state.attemptReadsAFile);
 }
 
 using StartUpWait = GameFixture;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/state.h"
+#include "state/state.h"
 
 // A sprite sheet made by the tests, so pictures of the playfield show the
 // drawing rules and do not change when the game's own art does. A slot is a

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/state.h"
+#include "state/state.h"
 
 namespace {
 

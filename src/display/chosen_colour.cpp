@@ -2,7 +2,7 @@
 #include "display/chosen_colour.h"
 
 #include "device/console.h"
-#include "game/state.h"
+#include "state/state.h"
 
 void chosenColour(int fg, int bg) {
     if (state.graphicsMode)

@@ -11,8 +11,11 @@
 #include "device/error.h"
 #include "device/graphics.h"
 #include "display/playfield.h"
-#include "game/map_cell.h"
-#include "game/state.h"
+#include "display/sprites.h"
+#include "failure/fatal.h"
+#include "failure/rule.h"
+#include "state/map_cell.h"
+#include "state/state.h"
 
 // The playfield of the graphics display: 16 rows of 40 cells of 10 x 18
 // pixels, the top left cell at (165, 5), inside two-pixel bars at x 160..161
@@ -105,7 +108,15 @@ void drawFrame() {
 void putSprite(int x, int y, int slot) {
     if (slot < 1 || slot > spriteSlots) throw GameError{error::illegalFunctionCall};
     std::size_t start = std::size_t(slot - 1) * spriteSlotSize;
-    putImage(x, y, state.spriteSheet.data() + start, state.spriteSheet.size() - start);
+    try {
+        putImage(x, y, state.spriteSheet.data() + start, state.spriteSheet.size() - start);
+    } catch (const GameError& failure) {
+        // Every cell has its place on the screen: a record that cannot be put
+        // there is the sheet's fault, reported under its name, not the screen's.
+        if (ruleInForce() == FailureRule::gameErrorHandler)
+            fileErrorHandler(failure.number, spriteFile);
+        throw;
+    }
 }
 
 void drawPlayfieldGraphics() {

@@ -5,8 +5,8 @@
 
 #include "device/console.h"
 #include "display/graphics_playfield.h"
-#include "game/map_cell.h"
-#include "game/state.h"
+#include "state/map_cell.h"
+#include "state/state.h"
 
 // The playfield of the text display: a frame at columns 20 and 61, rows 1 and
 // 18, around the 16 View rows of 40 cells at rows 2..17, columns 21..60. In the

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "device/files.h"
-#include "game/failure.h"
-#include "game/state.h"
+#include "failure/rule.h"
+#include "state/state.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void loadSprites() {
     // A sprite file that can be neither opened nor created leaves every read
     // below to fail on its own, each skipped by the rule in force.
     std::unique_ptr<RecordFile> file;
-    runStep([&] { file = std::make_unique<RecordFile>("sprite.grf"); });
+    runStep([&] { file = std::make_unique<RecordFile>(spriteFile); });
     for (std::size_t n = 0; n < recordCount; ++n) {
         runStep([&] {
             if (!file) throw GameError{error::badFileNameOrNumber};

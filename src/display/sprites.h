@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-// Fills state.spriteSheet from "sprite.grf" (a missing file is created empty).
+// The sprite sheet's file, named in the report of a failure it causes.
+constexpr const char* spriteFile = "sprite.grf";
+
+// Fills state.spriteSheet from the sprite file (a missing file is created empty).
 void loadSprites();
 // Fills state.tileTable: slot 29 for every glyph, then the tile list.
 void buildTileTable();

@@ -8,14 +8,14 @@
 #include "device/error.h"
 #include "device/keys.h"
 #include "display/playfield.h"
-#include "game/failure.h"
+#include "failure/rule.h"
 #include "game/moves.h"
-#include "game/state.h"
 #include "game/status.h"
 #include "scores/endings.h"
 #include "scores/high_scores.h"
 #include "screens/screen_file.h"
 #include "sound/tunes.h"
+#include "state/state.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 #include "game/moves.h"
 
 #include "device/console.h"
-#include "game/map_cell.h"
-#include "game/state.h"
 #include "game/status.h"
 #include "scores/endings.h"
 #include "screens/glyph_classes.h"
 #include "sound/tunes.h"
+#include "state/map_cell.h"
+#include "state/state.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 #include "device/error.h"
 #include "device/graphics.h"
 #include "display/sprites.h"
-#include "game/failure.h"
+#include "failure/rule.h"
 #include "game/loop.h"
-#include "game/state.h"
+#include "screens/error_handler.h"
+#include "state/state.h"
 
 namespace {
 
@@ -20,14 +21,9 @@ constexpr const char* creditLine = "Created by the Garvolk crew";
 constexpr const char* pleaseWait = "PLEASE WAIT A MOMENT";
 constexpr int titlePictureOffset = 265;
 
-// What start-up is attempting, for the note when it falls back.
-const char* attempting = "";
-bool attemptReadsAFile = false;
-std::string note;
-
 void attempt(const char* what, bool readsAFile) {
-    attempting = what;
-    attemptReadsAFile = readsAFile;
+    state.attempting = what;
+    state.attemptReadsAFile = readsAFile;
 }
 
 // The number of the failure being handled: the fallback runs inside the step's
@@ -87,22 +83,29 @@ void textTitle() {
 }  // namespace
 
 void fallbackHandler() {
+    std::string& note = state.fallbackNote;
     if (state.graphicsMode && note.empty()) {
-        note = std::string("played in the text display: ") + attempting;
+        note = std::string("played in the text display: ") + state.attempting;
         int number = failureInFlight();
-        if (attemptReadsAFile && number != 0)
+        if (state.attemptReadsAFile && number != 0)
             note += " (error " + std::to_string(number) + ": " + errorMessage(number) + ")";
     }
     state.graphicsMode = false;
     screenText();
 }
 
+void registerFailureHandlers() {
+    setFailureHandler(FailureRule::fallbackHandler, [](const GameError&) { fallbackHandler(); });
+    setFailureHandler(FailureRule::gameErrorHandler,
+                      [](const GameError& failure) { gameErrorHandler(failure.number); });
+}
+
 const std::string& fallbackNote() {
-    return note;
+    return state.fallbackNote;
 }
 
 void showTitle() {
-    note.clear();
+    state.fallbackNote.clear();
     randomize();
     // Our display never shows a key line of function-key labels: nothing to hide.
     putInForce(FailureRule::fallbackHandler);
@@ -117,6 +120,7 @@ void showTitle() {
 }
 
 void startUp() {
+    registerFailureHandlers();
     showTitle();
     // The first game loads the chart while the fallback is still in force.
     attempt("the high score chart \"highscr.dat\" could not be read", true);

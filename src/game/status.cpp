@@ -6,7 +6,7 @@
 
 #include "device/console.h"
 #include "display/chosen_colour.h"
-#include "game/state.h"
+#include "state/state.h"
 
 namespace {
 

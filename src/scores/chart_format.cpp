@@ -10,11 +10,11 @@
 #include "device/error.h"
 #include "device/files.h"
 #include "device/line_editor.h"
-#include "game/failure.h"
-#include "game/state.h"
+#include "failure/fatal.h"
+#include "failure/rule.h"
+#include "items/item_value.h"
 #include "scores/high_scores.h"
-#include "screens/error_handler.h"
-#include "screens/screen_parser.h"
+#include "state/state.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "device/console.h"
-#include "game/state.h"
 #include "scores/high_scores.h"
+#include "state/state.h"
 
 void showHighScoreChart() {
     cls();

@@ -6,9 +6,9 @@
 #include "device/console.h"
 #include "device/error.h"
 #include "display/chosen_colour.h"
-#include "game/state.h"
 #include "scores/high_scores.h"
 #include "sound/tunes.h"
+#include "state/state.h"
 
 void dogEnding() {
     chosenColour(4, 0);
@@ -31,7 +31,10 @@ void completionEnding() {
     printLine("            Bonus: 100 points.                               ");
     tab(20);
     print("        Your final score was: ");
-    printNumber(double(state.totalScore + 100));
+    // Added as the counter adds: a score past 32767 is an overflow here, and
+    // never shown.
+    Int16 finalScore = state.totalScore + 100;
+    printNumber(double(finalScore));
     print(std::string(26, ' '));
     lineEnd();
     tab(20);

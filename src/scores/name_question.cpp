@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/console.h"
 #include "device/error.h"
-#include "game/state.h"
+#include "failure/fatal.h"
 #include "scores/chart_format.h"
 #include "scores/high_scores.h"
-#include "screens/error_handler.h"
+#include "state/state.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "device/console.h"
 #include "device/files.h"
-#include "game/state.h"
 #include "screens/screen_parser.h"
+#include "state/state.h"
 
 std::string screenFileName(int screenNumber) {
     return "screen" + std::to_string(screenNumber) + ".asc";

@@ -9,7 +9,8 @@
 
 #include "device/error.h"
 #include "device/files.h"
-#include "game/state.h"
+#include "items/item_value.h"
+#include "state/state.h"
 
 // Reading a screen file from its bytes: the four header numbers, the 32 map
 // rows and the sum of the map. The game's loader and the screen tool share it.
@@ -25,8 +26,6 @@ constexpr int summedCols = 39;
 // A row keeps its first characters only: the game looks at 40 of them, and a
 // row of any length then costs no more memory than this.
 constexpr std::size_t keptRowLength = 255;
-// Of a header item's text no more characters are kept than any number needs.
-constexpr std::size_t keptItemLength = 255;
 
 // A place in a file's bytes: the offset from 0, the line and column from 1
 // (lines counted by their LF).
@@ -61,12 +60,6 @@ struct ScreenText {
 // begins, 6 for a number out of its field's range.
 ScreenText parseScreen(ByteStream& bytes);
 ScreenText parseScreen(std::string_view bytes);
-
-// The number an item's text gives (blanks, tabs, LFs and CRs ignored; sign,
-// point, E or D exponent; &H hexadecimal, &O or & and a digit octal; no digits
-// gives 0), rounded to the nearest whole number, an exact half to the even one.
-// Not range-checked.
-double itemValue(std::string_view text);
 
 // The sum of characters 1 to 39 of every row, each with the checksum addend.
 // Error 5 at the first row shorter than 39 characters.

@@ -10,10 +10,11 @@
 #include <string>
 
 #include "device/devices.h"
+#include "failure/rule.h"
 #include "fuzz_support.h"
-#include "game/failure.h"
-#include "game/state.h"
+#include "game/startup.h"
 #include "scores/high_scores.h"
+#include "state/state.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ bool sameChart(const HighScoreTable& saved, const HighScoreTable& read) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     enterScratchFolder();
+    registerFailureHandlers();
     return 0;
 }
 

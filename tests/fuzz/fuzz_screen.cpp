@@ -10,10 +10,11 @@
 
 #include "device/devices.h"
 #include "device/keys.h"
+#include "failure/rule.h"
 #include "fuzz_support.h"
-#include "game/failure.h"
 #include "game/loop.h"
-#include "game/state.h"
+#include "game/startup.h"
+#include "state/state.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ const std::vector<std::string> walk = tour();
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     enterScratchFolder();
+    registerFailureHandlers();
     return 0;
 }
 

@@ -12,9 +12,10 @@
 #include "device/error.h"
 #include "display/playfield.h"
 #include "display/sprites.h"
+#include "failure/rule.h"
 #include "fuzz_support.h"
-#include "game/failure.h"
-#include "game/state.h"
+#include "game/startup.h"
+#include "state/state.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void put(int x, int y, int slot) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     enterScratchFolder();
+    registerFailureHandlers();
     return 0;
 }
 

@@ -25,14 +25,14 @@
 #include "device/error.h"
 #include "device/keys.h"
 #include "device/line_editor.h"
-#include "game/failure.h"
+#include "failure/rule.h"
 #include "game/loop.h"
-#include "game/map_cell.h"
 #include "game/startup.h"
-#include "game/state.h"
 #include "scores/high_scores.h"
 #include "screens/glyph_classes.h"
 #include "screens/screen_parser.h"
+#include "state/map_cell.h"
+#include "state/state.h"
 #include "support.h"
 
 namespace {
@@ -393,6 +393,7 @@ class RandomPlayer : public ScriptedMachine {
 // The chart a run leaves is one a later game reads, every name as long as the
 // line editor lets a player type.
 void expectChartReadsBack(const WorkingDirectory& dir) {
+    registerFailureHandlers();
     resetState();
     putInForce(FailureRule::gameErrorHandler);
     try {

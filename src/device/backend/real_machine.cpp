@@ -7,6 +7,7 @@
 
 #include "device/backend/terminal/signals.h"
 #include "device/error.h"
+#include "device/file_lock.h"
 #include "device/files.h"
 
 namespace {
@@ -44,12 +45,19 @@ void endOnEndingSignal() {
     if (int number = endingSignal()) throw ProgramEnd{128 + number};
 }
 
+// A wait for a lock another game holds gives up when the program is asked to
+// end.
+bool endingAsked() {
+    return endingSignal() != 0;
+}
+
 }  // namespace
 
 RealMachine::RealMachine() {
     // Before curses starts, so it leaves these signals to the game.
     catchEndingSignals();
     setReadCheck(endOnEndingSignal);
+    setLockWaitCheck(endingAsked);
     if (Terminal::available()) terminal_ = std::make_unique<Terminal>();
     window_ = makeWindow();
     if (!terminal_ && !(window_ && window_->open()))

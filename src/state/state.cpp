@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "game/state.h"
+#include "state/state.h"
 
 GameState state;
 

@@ -45,6 +45,12 @@ struct GameState {
     // game until the playfield selects graphics again.
     bool graphicsMode = false;
     FailureRule failureRule = FailureRule::fallbackHandler;
+    // What start-up is attempting under the fallback (and whether it reads a
+    // file), and why the run fell back from the window to the text display:
+    // empty until it does, kept to be said once the game is over.
+    const char* attempting = "";
+    bool attemptReadsAFile = false;
+    std::string fallbackNote;
     // Until a new game begins: a later game keeps the chart it has when the
     // chart file has gone.
     bool firstGame = true;

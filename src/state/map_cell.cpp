@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "game/map_cell.h"
+#include "state/map_cell.h"
 
 #include "device/error.h"
-#include "game/state.h"
+#include "state/state.h"
 
 namespace {
 

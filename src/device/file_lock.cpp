@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "device/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "device/error.h"
+#include "device/files.h"
+
+namespace {
+
+bool (*endingAsked)() = nullptr;
+
+// Short enough that a lock let go is taken at once, long enough that a wait
+// costs nothing.
+constexpr long tryEveryNs = 10'000'000;
+
+double steadySeconds() {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The lock file, made when there is none. It is only ever opened for reading,
+// so a lock file another player made, or one left read-only, serves as well.
+int openLockFile(const std::string& name) {
+    int fd;
+    do
+        fd = ::open(name.c_str(),
+                    O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw GameError{errnoToErrorNumber(errno)};
+    struct stat status = {};
+    int number = 0;
+    if (::fstat(fd, &status) != 0)
+        number = errnoToErrorNumber(errno);
+    else if (!S_ISREG(status.st_mode))
+        number = error::pathFileAccessError;
+    if (number != 0) {
+        ::close(fd);
+        throw GameError{number};
+    }
+    return fd;
+}
+
+// True when the lock is taken; false while another holds it.
+bool tryLock(int fd) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EWOULDBLOCK) return false;
+        if (errno != EINTR) throw GameError{errnoToErrorNumber(errno)};
+    }
+}
+
+}  // namespace
+
+FileLock::FileLock(const std::string& name, double patienceSeconds)
+    : fd_(openLockFile(name + ".lock")) {
+    const double giveUpAt = steadySeconds() + patienceSeconds;
+    try {
+        while (!tryLock(fd_)) {
+            if (steadySeconds() >= giveUpAt || (endingAsked && endingAsked()))
+                throw GameError{error::permissionDenied};
+            // A signal cuts the sleep short, and the check above sees it.
+            const timespec pause = {0, tryEveryNs};
+            ::nanosleep(&pause, nullptr);
+        }
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
+}
+
+FileLock::~FileLock() {
+    // Closing the only descriptor of the lock file lets the lock go.
+    ::close(fd_);
+}
+
+void setLockWaitCheck(bool (*check)()) {
+    endingAsked = check;
+}

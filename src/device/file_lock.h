@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <string>
+
+// Holds a file for one program at a time while it lives: two games saving one
+// chart, or two launchers filling one data folder, take turns rather than
+// writing over each other's work. The lock is an exclusive flock on a lock
+// file beside the file, its name and ".lock"; the lock file is made as every
+// file of the game is made (never where a link points, a regular file only)
+// and is left in place, so whoever waits next finds the same one.
+//
+// The wait for a lock another program holds lasts at most patienceSeconds and
+// ends early when the program is asked to end (an ending signal); either way
+// the lock is not taken and the constructor throws GameError 70 ("Permission
+// denied"). A lock file that cannot be made or opened fails as any file does.
+// The lock is let go when its holder ends, however it ends.
+class FileLock {
+  public:
+    explicit FileLock(const std::string& name, double patienceSeconds = 5.0);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+  private:
+    int fd_;
+};
+
+// Asked between the tries of a wait for a lock: true when the program is
+// asked to end, and the wait gives up. The machine sets it; nullptr for none.
+void setLockWaitCheck(bool (*endingAsked)());
