@@ -21,13 +21,13 @@
 #include "device/error.h"
 #include "editor/demo.h"
 #include "editor/route.h"
-#include "game/failure.h"
+#include "failure/rule.h"
 #include "game/startup.h"
-#include "game/state.h"
 #include "recorder/session.h"
 #include "recorder/witness.h"
 #include "screens/glyph_classes.h"
 #include "screens/screen_parser.h"
+#include "state/state.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -286,10 +286,12 @@ TEST_F(RecordingRun, AChangedPathIsNamedAtItsFirstDifference) {
 // A program that dies in the middle of a game (a crash, not an ending it can
 // write down) leaves what was flushed, at most a second old, and that plays
 // to its end.
+struct Crash {};
+
 class CrashingMachine : public ScriptedMachine {
   public:
     std::string pollKey() override {
-        if (clock() >= 36000 + 11) throw std::runtime_error("crash");
+        if (clock() >= 36000 + 11) throw Crash{};
         return ScriptedMachine::pollKey();
     }
 };
@@ -299,8 +301,7 @@ TEST_F(RecordingRun, ACrashLeavesARecordingThatPlaysToTheLastSecond) {
     scriptShortGame(player, false);
     std::string bytes;
     Writer writer([&](std::string_view more) { bytes += more; });
-    EXPECT_THROW(session::record(player, writer, [&] { return player.clock(); }),
-                 std::runtime_error);
+    EXPECT_THROW(session::record(player, writer, [&] { return player.clock(); }), Crash);
     const Recording rec = readRecording(bytes);
     EXPECT_FALSE(rec.ending);
     ASSERT_FALSE(rec.clocks.empty());

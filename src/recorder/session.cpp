@@ -8,10 +8,10 @@
 #include "device/console.h"
 #include "device/devices.h"
 #include "device/error.h"
-#include "game/failure.h"
+#include "failure/rule.h"
 #include "game/startup.h"
-#include "game/state.h"
 #include "recorder/witness.h"
+#include "state/state.h"
 
 #ifndef GARVOLK_VERSION
 #error "GARVOLK_VERSION names the program's version"
@@ -81,6 +81,9 @@ Ending playToEnd(const std::function<void()>& play) {
     } catch (const Stop& stop) {
         ending.stopped = true;
         ending.message = stop.message;
+    } catch (const std::exception& failure) {
+        ending.status = 1;
+        ending.message = failure.what();
     }
     return ending;
 }

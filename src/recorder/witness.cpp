@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "game/state.h"
 #include "scores/chart_format.h"
 #include "screens/screen_file.h"
+#include "state/state.h"
 
 namespace witness {
 

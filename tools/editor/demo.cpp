@@ -7,7 +7,7 @@
 #include "device/backend/recording/recording_machine.h"
 #include "device/devices.h"
 #include "device/keys.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "recorder/session.h"
 
 namespace demo {
