@@ -1,27 +1,35 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/backend/recording/digest.h"
 
+#include <cstring>
+
 #include "device/displays.h"
 
 namespace recording {
 
 namespace {
 
-// FNV-1a, 64 bits.
+// FNV-1a over 64-bit words, which is fast enough to ask at every key.
 class Digest {
   public:
-    void add(std::uint8_t byte) { value_ = (value_ ^ byte) * 0x100000001b3ull; }
-    void add(const std::uint8_t* bytes, int size) {
-        for (int i = 0; i < size; ++i) add(bytes[i]);
-    }
+    void add(std::uint64_t word) { value_ = (value_ ^ word) * 0x100000001b3ull; }
     void add(const TextScreen& screen) {
         for (int row = 1; row <= screen.rows(); ++row)
             for (int col = 1; col <= TextScreen::columns; ++col) {
                 const Cell& cell = screen.cell(row, col);
-                add(cell.glyph);
-                add(std::uint8_t(cell.fg | cell.bg << 4));
-                add(cell.blink ? 1 : 0);
+                add(std::uint64_t(cell.glyph) | std::uint64_t(cell.fg) << 8 |
+                    std::uint64_t(cell.bg) << 16 | std::uint64_t(cell.blink) << 24);
             }
+    }
+    void add(const PlanarScreen& planar) {
+        for (int k = 0; k < 4; ++k) {
+            const std::uint8_t* plane = planar.plane(k);
+            for (int at = 0; at < PlanarScreen::planeSize; at += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, plane + at, sizeof word);
+                add(word);
+            }
+        }
     }
     std::uint64_t value() const { return value_; }
 
@@ -29,19 +37,28 @@ class Digest {
     std::uint64_t value_ = 0xcbf29ce484222325ull;
 };
 
+static_assert(PlanarScreen::planeSize % 8 == 0);
+
 }  // namespace
 
-std::uint64_t displaysDigest(const Displays& displays) {
+template <class Screen>
+std::uint64_t DisplaysDigest::of(const Screen& screen, Kept& kept) {
+    if (kept.screen != &screen || kept.version != screen.version()) {
+        Digest digest;
+        digest.add(screen);
+        kept = {&screen, screen.version(), digest.value()};
+    }
+    return kept.digest;
+}
+
+std::uint64_t DisplaysDigest::operator()(const Displays& displays) {
     Digest digest;
-    digest.add(displays.graphicsSelected ? 1 : 0);
     const Caret& caret = displays.caret;
-    digest.add(caret.visible ? 1 : 0);
-    digest.add(std::uint8_t(caret.row));
-    digest.add(std::uint8_t(caret.col));
-    digest.add(displays.text);
-    digest.add(displays.grid);
-    if (displays.graphicsSelected)
-        for (int k = 0; k < 4; ++k) digest.add(displays.planar.plane(k), PlanarScreen::planeSize);
+    digest.add(std::uint64_t(displays.graphicsSelected) | std::uint64_t(caret.visible) << 1 |
+               std::uint64_t(caret.row) << 8 | std::uint64_t(caret.col) << 16);
+    digest.add(of(displays.text, text_));
+    digest.add(of(displays.grid, grid_));
+    if (displays.graphicsSelected) digest.add(of(displays.planar, planar_));
     return digest.value();
 }
 

@@ -86,14 +86,18 @@ StoredFile readFile(Bytes& in) {
     return file;
 }
 
-Checkpoint readCheckpoint(Bytes& in, std::size_t counters) {
+// A checkpoint holds the counters that changed since the one before.
+Checkpoint readCheckpoint(Bytes& in, std::vector<std::int64_t>& counters) {
     Checkpoint checkpoint;
     std::string_view digest = in.take(8);
     for (int i = 7; i >= 0; --i)
         checkpoint.screen = checkpoint.screen << 8 | std::uint8_t(digest[std::size_t(i)]);
-    std::size_t count = in.numberUpTo(mostCounters, "a count of counters");
-    if (count != counters) corrupt("a checkpoint with another count of counters than the header's");
-    for (std::size_t i = 0; i < count; ++i) checkpoint.counters.push_back(unzigzag(in.number()));
+    std::uint64_t changed = in.number();
+    if (counters.size() < 64 && changed >> counters.size())
+        corrupt("a checkpoint changes a counter the header does not name");
+    for (std::size_t i = 0; i < counters.size(); ++i)
+        if (changed >> i & 1) counters[i] = unzigzag(in.number());
+    checkpoint.counters = counters;
     return checkpoint;
 }
 
@@ -145,7 +149,7 @@ std::size_t readHeader(std::string_view bytes, Recording& rec) {
         rec.counterNames.emplace_back(counters.substr(0, space));
         counters.remove_prefix(space);
     }
-    if (rec.counterNames.size() > mostCounters) corrupt("more counters than a game keeps");
+    if (rec.counterNames.size() > mostCounters) corrupt("more counters than a checkpoint holds");
     if (!line().empty()) corrupt("the header goes on past its last line");
     return pos;
 }
@@ -158,6 +162,7 @@ Recording readRecording(std::string_view bytes) {
     Bytes in(bytes, readHeader(bytes, rec));
     bool playing = false;
     bool clockRead = false;
+    std::vector<std::int64_t> counters(rec.counterNames.size());
     std::int64_t clock = 0;
     try {
         while (!in.atEnd()) {
@@ -189,7 +194,7 @@ Recording readRecording(std::string_view bytes) {
                     break;
                 }
                 case tag::checkpoint:
-                    rec.checkpoints.push_back(readCheckpoint(in, rec.counterNames.size()));
+                    rec.checkpoints.push_back(readCheckpoint(in, counters));
                     break;
                 case tag::clock: {
                     std::int64_t change = unzigzag(in.number());
@@ -238,7 +243,7 @@ Recording readRecording(std::string_view bytes) {
                     ending.stopped = stopped == 1;
                     ending.status = int(in.numberUpTo(255, "an exit status"));
                     ending.message = in.text(longestMessage, "a message length");
-                    ending.last = readCheckpoint(in, rec.counterNames.size());
+                    ending.last = readCheckpoint(in, counters);
                     if (!in.atEnd()) corrupt("bytes after the ending");
                     rec.ending = ending;
                     break;

@@ -84,7 +84,7 @@ void RecordingMachine::attach(const Displays& displays) {
 
 Checkpoint RecordingMachine::checkpoint() const {
     Checkpoint point;
-    if (displays_) point.screen = displaysDigest(*displays_);
+    if (displays_) point.screen = digest_(*displays_);
     if (counters_) point.counters = counters_();
     return point;
 }

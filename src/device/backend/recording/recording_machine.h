@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "device/backend/recording/digest.h"
 #include "device/backend/recording/recording.h"
 #include "device/backend/recording/writer.h"
 #include "device/files.h"
@@ -56,6 +57,7 @@ class RecordingMachine : public Machine {
     Counters counters_;
     std::vector<std::string> watched_;
     const Displays* displays_ = nullptr;
+    mutable DisplaysDigest digest_;
     FileReadCheck innerCheck_ = nullptr;
     std::function<double()> flushClock_;
     double lastFlush_ = 0;

@@ -58,7 +58,7 @@ void ReplayingMachine::attach(const Displays& displays) {
 
 Checkpoint ReplayingMachine::checkpoint() const {
     Checkpoint point;
-    if (displays_) point.screen = displaysDigest(*displays_);
+    if (displays_) point.screen = digest_(*displays_);
     if (counters_) point.counters = counters_();
     return point;
 }

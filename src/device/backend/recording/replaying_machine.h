@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "device/backend/recording/digest.h"
 #include "device/backend/recording/recording.h"
 #include "device/backend/recording/recording_machine.h"
 #include "device/files.h"
@@ -77,6 +78,7 @@ class ReplayingMachine : public Machine {
     std::vector<std::string> watched_;
     Machine* shower_;
     const Displays* displays_ = nullptr;
+    mutable DisplaysDigest digest_;
     FileReadCheck innerCheck_ = nullptr;
 
     std::size_t keyRun_ = 0, clockRun_ = 0;

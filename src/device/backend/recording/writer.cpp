@@ -18,13 +18,6 @@ void putFile(std::string& out, const StoredFile& file) {
     putBytes(out, pack(file.bytes));
 }
 
-void putCheckpoint(std::string& out, const Checkpoint& checkpoint) {
-    for (int shift = 0; shift < 64; shift += 8)
-        out += char(std::uint8_t(checkpoint.screen >> shift));
-    putNumber(out, checkpoint.counters.size());
-    for (std::int64_t counter : checkpoint.counters) putSigned(out, counter);
-}
-
 }  // namespace
 
 void Writer::header(const std::string& program, const std::string& date,
@@ -93,9 +86,24 @@ void Writer::chart(const StoredFile& chart) {
     putFile(buffer_, chart);
 }
 
+// The digest, then which counters changed since the checkpoint before (one
+// bit each, the first counter lowest), then the new values of those.
+void Writer::putCheckpoint(const Checkpoint& checkpoint) {
+    for (int shift = 0; shift < 64; shift += 8)
+        buffer_ += char(std::uint8_t(checkpoint.screen >> shift));
+    lastCounters_.resize(checkpoint.counters.size());
+    std::uint64_t changed = 0;
+    for (std::size_t i = 0; i < checkpoint.counters.size(); ++i)
+        if (checkpoint.counters[i] != lastCounters_[i]) changed |= std::uint64_t(1) << i;
+    putNumber(buffer_, changed);
+    for (std::size_t i = 0; i < checkpoint.counters.size(); ++i)
+        if (changed >> i & 1) putSigned(buffer_, checkpoint.counters[i]);
+    lastCounters_ = checkpoint.counters;
+}
+
 void Writer::checkpoint(const Checkpoint& checkpoint) {
     buffer_ += char(tag::checkpoint);
-    putCheckpoint(buffer_, checkpoint);
+    putCheckpoint(checkpoint);
 }
 
 void Writer::machineEnd(const MachineEnd& end) {
@@ -113,7 +121,7 @@ void Writer::ending(const Ending& ending) {
     buffer_ += char(ending.stopped ? 1 : 0);
     putNumber(buffer_, std::uint64_t(ending.status));
     putBytes(buffer_, ending.message);
-    putCheckpoint(buffer_, ending.last);
+    putCheckpoint(ending.last);
 }
 
 void Writer::flush() {

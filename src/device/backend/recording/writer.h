@@ -38,6 +38,7 @@ class Writer {
     // A run kept back goes out before the next answer of its kind.
     void writeKeyRun();
     void writeClockRun();
+    void putCheckpoint(const Checkpoint& checkpoint);
 
     Sink sink_;
     std::string buffer_;
@@ -45,6 +46,7 @@ class Writer {
     std::uint64_t sameClock_ = 0;
     std::int32_t lastClock_ = 0;
     bool wroteClock_ = false;
+    std::vector<std::int64_t> lastCounters_;
 };
 
 // The current date and time in UTC, as a header holds it.
