@@ -152,6 +152,15 @@ Replayed replay(const Recording& rec, Machine* shower) {
         }
     }
     if (ran && !rec.ending) result.cutShort = true;
+    // The last screen stays for as long as the player saw it.
+    if (shower && rec.ending && result.diverged.empty() && !result.watcherEnded) {
+        try {
+            machine.waitUntil(rec.ending->last.at);
+        } catch (const WatcherEnded& watcher) {
+            result.watcherEnded = true;
+            result.watcherStatus = watcher.status;
+        }
+    }
     std::string how = result.watcherEnded ? "the replay was ended"
                       : result.cutShort   ? "the recording was cut short here"
                       : !result.diverged.empty()

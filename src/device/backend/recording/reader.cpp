@@ -87,8 +87,11 @@ StoredFile readFile(Bytes& in) {
 }
 
 // A checkpoint holds the counters that changed since the one before.
-Checkpoint readCheckpoint(Bytes& in, std::vector<std::int64_t>& counters) {
+Checkpoint readCheckpoint(Bytes& in, std::int64_t clock, std::vector<std::int64_t>& counters) {
     Checkpoint checkpoint;
+    std::int64_t at = clock + unzigzag(in.number());
+    if (at < 0 || at >= hundredthsPerDay) corrupt("a checkpoint's moment beyond the day");
+    checkpoint.at = std::int32_t(at);
     std::string_view digest = in.take(8);
     for (int i = 7; i >= 0; --i)
         checkpoint.screen = checkpoint.screen << 8 | std::uint8_t(digest[std::size_t(i)]);
@@ -194,7 +197,7 @@ Recording readRecording(std::string_view bytes) {
                     break;
                 }
                 case tag::checkpoint:
-                    rec.checkpoints.push_back(readCheckpoint(in, counters));
+                    rec.checkpoints.push_back(readCheckpoint(in, clock, counters));
                     break;
                 case tag::clock: {
                     std::int64_t change = unzigzag(in.number());
@@ -243,7 +246,7 @@ Recording readRecording(std::string_view bytes) {
                     ending.stopped = stopped == 1;
                     ending.status = int(in.numberUpTo(255, "an exit status"));
                     ending.message = in.text(longestMessage, "a message length");
-                    ending.last = readCheckpoint(in, counters);
+                    ending.last = readCheckpoint(in, clock, counters);
                     if (!in.atEnd()) corrupt("bytes after the ending");
                     rec.ending = ending;
                     break;

@@ -31,12 +31,18 @@ struct StoredFile {
 };
 
 // What the player saw and the game counted at one moment: a digest of the
-// displays, and the counters in the order the header names them.
+// displays, and the counters in the order the header names them; and when it
+// was, on the machine's clock (hundredths since midnight), which a replay
+// keeps to but a check does not compare.
 struct Checkpoint {
     std::uint64_t screen = 0;
     std::vector<std::int64_t> counters;
+    std::int32_t at = 0;
 
     bool operator==(const Checkpoint&) const = default;
+    bool sameAs(const Checkpoint& other) const {
+        return screen == other.screen && counters == other.counters;
+    }
 };
 
 // The machine ended the program at the index-th call of its kind (from 1).

@@ -86,6 +86,7 @@ Checkpoint RecordingMachine::checkpoint() const {
     Checkpoint point;
     if (displays_) point.screen = digest_(*displays_);
     if (counters_) point.counters = counters_();
+    point.at = std::int32_t(std::llround(inner_.clock() * 100.0));
     return point;
 }
 

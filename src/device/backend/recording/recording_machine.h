@@ -40,7 +40,7 @@ class RecordingMachine : public Machine {
     void sound(int hz, double seconds) override;
     void animationStep() override;
 
-    // What the displays and counters show now.
+    // What the displays and counters show now, and the inner machine's clock.
     Checkpoint checkpoint() const;
     // Writes what is kept back once a second has passed since the last time;
     // the caller decides what a second is (the real clock, or none for a demo).

@@ -60,12 +60,13 @@ Checkpoint ReplayingMachine::checkpoint() const {
     Checkpoint point;
     if (displays_) point.screen = digest_(*displays_);
     if (counters_) point.counters = counters_();
+    point.at = std::max(shownClock_, std::int32_t(0));
     return point;
 }
 
 void ReplayingMachine::compare(const Checkpoint& recorded, const std::string& where) const {
     const Checkpoint now = checkpoint();
-    if (recorded == now) return;
+    if (recorded.sameAs(now)) return;
     std::string what;
     if (recorded.screen != now.screen) what = "the screen differs";
     for (std::size_t i = 0; i < recorded.counters.size(); ++i) {
@@ -120,6 +121,17 @@ void ReplayingMachine::pace(double seconds) {
     }
 }
 
+void ReplayingMachine::paceTo(std::int32_t moment) {
+    if (shownClock_ >= 0 && moment != shownClock_) {
+        std::int32_t gap = moment - shownClock_;
+        if (gap < 0) gap += hundredthsPerDay;
+        // A moment a little before the last one shown (the clock set back)
+        // is not waited a day for.
+        if (gap < hundredthsPerDay / 2) pace(gap / 100.0);
+    }
+    shownClock_ = moment;
+}
+
 std::string ReplayingMachine::pollKey() {
     ++polls_;
     endIfRecorded(Call::poll, polls_);
@@ -133,8 +145,10 @@ std::string ReplayingMachine::pollKey() {
     }
     if (!key.empty()) {
         if (keysTaken_ == rec_.checkpoints.size()) throw RunOut{};
-        ++keysTaken_;
-        compare(rec_.checkpoints[keysTaken_ - 1], "at key " + std::to_string(keysTaken_));
+        const Checkpoint& recorded = rec_.checkpoints[keysTaken_++];
+        compare(recorded, "at key " + std::to_string(keysTaken_));
+        // The key comes when the player pressed it.
+        paceTo(recorded.at);
     }
     return key;
 }
@@ -154,12 +168,7 @@ double ReplayingMachine::clock() {
         ++clockRun_;
         clockInRun_ = 0;
     }
-    if (shownClock_ >= 0 && reading != shownClock_) {
-        std::int32_t gap = reading - shownClock_;
-        if (gap < 0) gap += hundredthsPerDay;
-        pace(gap / 100.0);
-    }
-    shownClock_ = reading;
+    paceTo(reading);
     return reading / 100.0;
 }
 

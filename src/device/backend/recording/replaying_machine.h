@@ -52,6 +52,8 @@ class ReplayingMachine : public Machine {
     void animationStep() override;
 
     Checkpoint checkpoint() const;
+    // Lets the recorded time go by up to the moment, when shown.
+    void waitUntil(std::int32_t moment) { paceTo(moment); }
     // Keys taken so far, for naming a checkpoint.
     std::uint64_t keysTaken() const { return keysTaken_; }
     // Whether every answer the recording holds has been given.
@@ -70,6 +72,8 @@ class ReplayingMachine : public Machine {
     // Takes the watcher's keys; throws WatcherEnded on Q.
     void watcherKeys();
     void pace(double seconds);
+    // Lets the game's clock go on to moment (hundredths) before it is read.
+    void paceTo(std::int32_t moment);
     template <class F>
     auto onShower(F call);
 

@@ -86,9 +86,11 @@ void Writer::chart(const StoredFile& chart) {
     putFile(buffer_, chart);
 }
 
-// The digest, then which counters changed since the checkpoint before (one
-// bit each, the first counter lowest), then the new values of those.
+// The moment, as the change from the last clock reading written; the digest;
+// then which counters changed since the checkpoint before (one bit each, the
+// first counter lowest), then the new values of those.
 void Writer::putCheckpoint(const Checkpoint& checkpoint) {
+    putSigned(buffer_, std::int64_t(checkpoint.at) - lastClock_);
     for (int shift = 0; shift < 64; shift += 8)
         buffer_ += char(std::uint8_t(checkpoint.screen >> shift));
     lastCounters_.resize(checkpoint.counters.size());
