@@ -333,6 +333,16 @@ TEST_F(RecordingRun, BadRecordingsSayWhy) {
     scriptShortGame(player, false);
     const std::string good = recordOn(player);
     const std::size_t body = good.find("\n\n") + 2;
+    // A recording of one file, made here.
+    auto made = [](const std::string& name) {
+        std::string bytes;
+        Writer writer([&](std::string_view more) { bytes += more; });
+        writer.header("1.0.0", "2026-12-18T12:00:00Z", {"one"});
+        writer.file({name, true, "bytes"});
+        writer.play();
+        writer.flush();
+        return bytes;
+    };
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string bad = good;
         bad.replace(bad.find(from), from.size(), to);
@@ -351,17 +361,10 @@ TEST_F(RecordingRun, BadRecordingsSayWhy) {
         {"format no number", replaced("format 1\n", "format one\n"), "it is corrupt: the format"},
         {"header cut", good.substr(0, body - 10), "it is cut short inside its header"},
         {"files cut", good.substr(0, body + 40), "it is cut short inside its files"},
-        {"unknown record",
-         [] {
-             std::string bytes;
-             Writer writer([&](std::string_view more) { bytes += more; });
-             writer.header("1.0.0", "2026-12-18T12:00:00Z", {"one"});
-             writer.file({"screen1.asc", true, "bytes"});
-             writer.play();
-             writer.flush();
-             return bytes + "\x7f";
-         }(),
+        {"unknown record", made("screen1.asc") + "\x7f",
          "it is corrupt: an unknown record 127 at byte"},
+        {"a file outside its folder", made("../screen1.asc"),
+         "it is corrupt: a file named \"../screen1.asc\""},
         {"damaged file",
          good.substr(0, body) +
              [&] {

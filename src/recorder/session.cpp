@@ -105,12 +105,6 @@ Ending record(Machine& inner, Writer& writer, std::function<double()> seconds) {
 }
 
 void writeFiles(const Recording& rec) {
-    for (const StoredFile& file : rec.files) {
-        std::string name = file.name;
-        // Only plain names: a recording never writes outside its folder.
-        if (name.find('/') != std::string::npos || name == "." || name == "..")
-            throw RecordingError{"it is corrupt: a file named \"" + name + "\""};
-    }
     for (const StoredFile& file : rec.files) restoreFile(file);
 }
 

@@ -19,16 +19,14 @@ std::string pack(std::string_view bytes) {
 }
 
 std::string unpack(std::string_view packed, std::size_t size) {
-    std::string bytes(size, '\0');
-    uLongf got = uLongf(size);
-    // One byte more than the size is asked for, so a stream that holds more
+    // One byte more than the size is given room, so a stream that holds more
     // than it says is noticed.
-    std::string room(size + 1, '\0');
-    got = uLongf(room.size());
-    int result = uncompress(reinterpret_cast<Bytef*>(room.data()), &got,
+    std::string bytes(size + 1, '\0');
+    uLongf got = uLongf(bytes.size());
+    int result = uncompress(reinterpret_cast<Bytef*>(bytes.data()), &got,
                             reinterpret_cast<const Bytef*>(packed.data()), uLong(packed.size()));
     if (result != Z_OK || got != size) throw RecordingError{"a stored file is damaged"};
-    bytes.assign(room, 0, size);
+    bytes.resize(size);
     return bytes;
 }
 

@@ -71,7 +71,10 @@ class Bytes {
 StoredFile readFile(Bytes& in) {
     StoredFile file;
     file.name = in.text(longestName, "a file name length");
-    if (file.name.empty()) corrupt("a file with no name");
+    // Only a plain name: a replay never writes outside its own folder.
+    if (file.name.empty() || file.name == "." || file.name == ".." ||
+        file.name.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+        corrupt("a file named \"" + file.name + "\"");
     std::uint8_t present = in.byte();
     if (present > 1) corrupt("a file neither present nor absent");
     file.present = present == 1;
