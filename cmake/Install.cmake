@@ -70,6 +70,7 @@ install(FILES ${GARVOLK_MAN_PAGES} DESTINATION ${GARVOLK_MAN_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/garvolk.desktop DESTINATION share/applications)
 install(FILES ${GARVOLK_ICON} DESTINATION share/icons/hicolor/64x64/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CHANGELOG.md
+    ${CMAKE_SOURCE_DIR}/docs/recordings.md
     DESTINATION ${GARVOLK_DOC_DIR})
 if(GARVOLK_LAYOUT STREQUAL "games")
     # Debian's form of the licence notice; the licence itself is in
