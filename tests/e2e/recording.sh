@@ -56,6 +56,28 @@ keys watcher x
 [[ $(status_of watcher) == 0 ]] || fail "the replay ended with $(status_of watcher): $(cat "$work/watcher.err")"
 [[ $(ls -A "$play") == $(ls -A "$build/play" | grep -vx garvolk.bin) ]] || fail "the play folder changed"
 
+# The watcher's keys: SPACE holds the replay (the panel's clock stands), SPACE
+# again lets it go on, + four times plays it sixteen times as fast, so the
+# rest of it is over in moments; Q ends a replay at once.
+tmux_ new-session -d -s controls -x 80 -y 25 -c "$work" \
+    "$silent_card $recorder replay '$rec' 2>'$work/controls.err'; echo \$? >'$work/controls.status'; sleep 60"
+wait_text controls "Binbags carried:"
+keys controls Space
+held=$(screen_of controls)
+sleep 2.5
+[[ $(screen_of controls) == "$held" ]] || fail "the replay went on while it was held"
+keys controls Space + + + +
+started=$SECONDS
+wait_text controls "End of the recording"
+((SECONDS - started <= 6)) || fail "sixteen times as fast took $((SECONDS - started)) s"
+keys controls x
+[[ $(status_of controls) == 0 ]] || fail "the fast replay ended with $(status_of controls)"
+tmux_ new-session -d -s quit -x 80 -y 25 -c "$work" \
+    "$silent_card $recorder replay '$rec' 2>'$work/quit.err'; echo \$? >'$work/quit.status'; sleep 60"
+wait_text quit "Binbags carried:"
+keys quit q
+[[ $(status_of quit) == 0 ]] || fail "Q did not end the replay: $(status_of quit)"
+
 # A recording is kept unless --force says otherwise.
 before=$(cksum <"$rec")
 status=0
