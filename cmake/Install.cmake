@@ -23,16 +23,24 @@ set(GARVOLK_MAN_DIR share/man/man6)
 file(RELATIVE_PATH data_from_launcher /prefix/${GARVOLK_BIN_DIR} /prefix/${GARVOLK_DATA_DIR})
 file(RELATIVE_PATH game_from_launcher /prefix/${GARVOLK_BIN_DIR} /prefix/${GARVOLK_GAME_DIR}/garvolk)
 
-# The launcher is installed as "garvolk"; in the build tree that name is the
-# game program's, so the launcher is built in a folder of its own.
+# The launcher's work, and the install said once, which the screen editor's
+# play key shares.
 file(GLOB LAUNCHER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/launcher/*.cpp)
-add_executable(garvolk-launcher ${LAUNCHER_SOURCES})
-set_target_properties(garvolk-launcher PROPERTIES
-    OUTPUT_NAME garvolk RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
-target_compile_definitions(garvolk-launcher PRIVATE
-    GARVOLK_VERSION="${PROJECT_VERSION}"
+list(REMOVE_ITEM LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/src/launcher/main.cpp)
+add_library(garvolk_launcher STATIC ${LAUNCHER_SOURCES})
+target_link_libraries(garvolk_launcher PUBLIC garvolk_device)
+target_compile_definitions(garvolk_launcher PRIVATE
     GARVOLK_DATA_FROM_LAUNCHER="${data_from_launcher}"
     GARVOLK_GAME_FROM_LAUNCHER="${game_from_launcher}")
+target_link_libraries(garvolk_editor PUBLIC garvolk_launcher)
+
+# The launcher is installed as "garvolk"; in the build tree that name is the
+# game program's, so the launcher is built in a folder of its own.
+add_executable(garvolk-launcher ${CMAKE_SOURCE_DIR}/src/launcher/main.cpp)
+target_link_libraries(garvolk-launcher PRIVATE garvolk_launcher)
+set_target_properties(garvolk-launcher PROPERTIES
+    OUTPUT_NAME garvolk RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
+target_compile_definitions(garvolk-launcher PRIVATE GARVOLK_VERSION="${PROJECT_VERSION}")
 
 # The icon: the refuse collector and a full bin from the sprite sheet.
 set(GARVOLK_ICON ${CMAKE_BINARY_DIR}/garvolk.png)
@@ -55,6 +63,9 @@ foreach(page garvolk.6 garvolk-screen.6)
     endif()
 endforeach()
 add_custom_target(install_files ALL DEPENDS ${GARVOLK_ICON} ${GARVOLK_MAN_PAGES})
+# The icon is drawn from the play folder's sprite sheet: made once, by the play
+# folder, never by two rules at once writing the same file.
+add_dependencies(install_files play_folder)
 
 install(TARGETS garvolk-launcher garvolk-screen RUNTIME DESTINATION ${GARVOLK_BIN_DIR})
 install(TARGETS garvolk garvolk-recorder RUNTIME DESTINATION ${GARVOLK_GAME_DIR})

@@ -15,6 +15,7 @@
 #include "editor/route.h"
 #include "editor/save_file.h"
 #include "golden.h"
+#include "launcher/install_paths.h"
 #include "screens/glyph_classes.h"
 #include "support.h"
 
@@ -523,28 +524,26 @@ TEST_F(EditorTest, TheGameIsFoundInTheBuildOrTheInstalledLayout) {
     };
     auto data = [](const fs::path& folder) {
         fs::create_directories(folder);
-        for (const char* name : {"sprite.grf", "garvolk", "highscr.dat"})
-            std::ofstream(folder / name) << name;
+        for (const char* name : playFolderData) std::ofstream(folder / name) << name;
     };
     std::string looked;
     EXPECT_FALSE(findGame((dir.path() / "build").string(), looked));
     EXPECT_NE(looked.find("no game program " + (dir.path() / "build" / "garvolk").string()),
               std::string::npos)
         << looked;
-    EXPECT_NE(looked.find("lib/garvolk/garvolk"), std::string::npos) << looked;
+    const Install install = installBeside(dir.path() / "build");
+    EXPECT_NE(looked.find("no game program " + install.game.string()), std::string::npos) << looked;
 
-    // Installed: the player's command beside the tool is not the game.
-    program(dir.path() / "usr" / "bin" / "garvolk");
-    program(dir.path() / "usr" / "lib" / "garvolk" / "garvolk");
-    data(dir.path() / "usr" / "share" / "garvolk");
-    std::optional<GamePlace> installed = findGame((dir.path() / "usr" / "bin").string(), looked);
+    // Installed where the build installs it: the player's command beside the
+    // tool is not the game.
+    const fs::path bin = dir.path() / "usr" / "bin";
+    program(bin / "garvolk");
+    program(installBeside(bin).game);
+    data(installBeside(bin).data);
+    std::optional<GamePlace> installed = findGame(bin.string(), looked);
     ASSERT_TRUE(installed);
-    EXPECT_EQ(installed->program, (dir.path() / "usr" / "lib" / "garvolk" / "garvolk").string());
-    program(dir.path() / "usr" / "lib" / "games" / "garvolk" / "garvolk");
-    data(dir.path() / "usr" / "share" / "games" / "garvolk");
-    std::optional<GamePlace> games = findGame((dir.path() / "usr" / "games").string(), looked);
-    ASSERT_TRUE(games);
-    EXPECT_EQ(games->data, (dir.path() / "usr" / "share" / "games" / "garvolk").string());
+    EXPECT_EQ(installed->program, installBeside(bin).game.string());
+    EXPECT_EQ(installed->data, installBeside(bin).data.string());
 
     program(dir.path() / "build" / "garvolk");
     fs::create_directories(dir.path() / "build" / "play");

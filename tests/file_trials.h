@@ -7,11 +7,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "device/error.h"
 #include "device/files.h"
 
 // Hostile and huge files for the file services' tests.
@@ -64,12 +66,10 @@ class AsOrdinaryPlayer {
     bool able_ = false;
 };
 
-// The machine's check between the blocks of a long read, in force while it
-// lives.
-class ReadCheck {
+// The machine of a program that has been asked to end (an ending signal is
+// pending): the next block of any file read ends it.
+template <typename Machine>
+class AskedToEnd : public Machine {
   public:
-    explicit ReadCheck(void (*check)()) { setReadCheck(check); }
-    ~ReadCheck() { setReadCheck(nullptr); }
-    ReadCheck(const ReadCheck&) = delete;
-    ReadCheck& operator=(const ReadCheck&) = delete;
+    void beforeFileBlock() override { throw ProgramEnd{128 + SIGTERM}; }
 };

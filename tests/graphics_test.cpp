@@ -22,7 +22,7 @@ TEST(RawPicture, CountedBytesGoToTheOffsetInColour15) {
     data[80] = char(0x01);
     wd.write("title", picture(81, data) + "\xFF\xFF");
     PlanarScreen s;
-    s.loadRaw(readRawPicture("title"), 265);
+    s.loadRaw(readRawPicture("title", {}), 265);
     for (int x = 200; x <= 207; ++x) EXPECT_EQ(s.pixel(x, 3), x < 204 ? 15 : 0) << x;
     EXPECT_EQ(s.pixel(207, 4), 15);
     EXPECT_EQ(s.pixel(208, 4), 0);  // bytes past the count are not read
@@ -33,10 +33,10 @@ TEST(RawPicture, MissingOrShortFileIsAnError) {
     wd.write("short", picture(10, "123456789"));
     wd.write("header", std::string("\xFD\0\0", 3));
     wd.write("empty", picture(0, ""));
-    EXPECT_EQ(errorOf([] { readRawPicture("garvolk"); }), error::fileNotFound);
-    EXPECT_EQ(errorOf([] { readRawPicture("short"); }), error::inputPastEnd);
-    EXPECT_EQ(errorOf([] { readRawPicture("header"); }), error::inputPastEnd);
-    EXPECT_EQ(readRawPicture("empty"), "");
+    EXPECT_EQ(errorOf([] { readRawPicture("garvolk", {}); }), error::fileNotFound);
+    EXPECT_EQ(errorOf([] { readRawPicture("short", {}); }), error::inputPastEnd);
+    EXPECT_EQ(errorOf([] { readRawPicture("header", {}); }), error::inputPastEnd);
+    EXPECT_EQ(readRawPicture("empty", {}), "");
 }
 
 TEST(GoldenPng, KeepsEveryColour) {

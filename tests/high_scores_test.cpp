@@ -17,7 +17,6 @@
 #include "device/console.h"
 #include "device/devices.h"
 #include "device/error.h"
-#include "device/line_editor.h"
 #include "file_trials.h"
 #include "game_fixture.h"
 #include "golden.h"
@@ -155,17 +154,19 @@ TEST_F(Chart, LeavingTheGraphicsDisplayDrawsItInGreyOnBlack) {
 // every failed read; the game's handler ends the program on a bad file.
 TEST_F(Chart, LoadingUnderBothRules) {
     const Table before = {{"keep1", 1}, {"keep2", 2}, {"keep3", 3}};
+    const std::string longName(300, 'n');
+    const std::string records = "\"Ann\",300\r\n\"Bea\",200\r\n\"Cy\",100\r\n";
     struct Case {
         const char* what;
-        const char* file;  // nullptr: no file
-        Table fallback;    // what the first game of a run has after the load
-        int laterError;    // what a later game meets (0: it loads as the first one)
+        std::optional<std::string> file;  // nothing: no file
+        Table fallback;                   // what the first game of a run has after the load
+        int laterError;                   // what a later game meets (0: it loads as the first one)
     } cases[] = {
         {"the file as written",
          "\"Ann\",300\r\n\"Bea\",-20\r\n\"\",0\r\n",
          {{"Ann", 300}, {"Bea", -20}, {"", 0}},
          0},
-        {"a missing file", nullptr, before, 0},
+        {"a missing file", std::nullopt, before, 0},
         {"a file ending after rank 2",
          "\"Ann\",300\r\n\"Bea\",200\r\n",
          {{"Ann", 300}, {"Bea", 200}, {"keep3", 3}},
@@ -186,11 +187,24 @@ TEST_F(Chart, LoadingUnderBothRules) {
          "\"Ann\",2.5\r\n\"Bea\",3.5\r\n\x1a\"Cy\",100\r\n",
          {{"Ann", 2}, {"Bea", 4}, {"keep3", 3}},
          error::inputPastEnd},
+        {"items of any length",
+         "\"" + longName + "\"," + std::string(300, '0') + "900\r\n" + longName + ",7\r\n" +
+             "\"Cy\",    " + std::string(300, '0') + "1\r\n",
+         {{longName, 900}, {longName, 7}, {"Cy", 1}},
+         0},
+        {"what lies past the third record is never read",
+         records + std::string(fileByteBound + 1, 'x'),
+         {{"Ann", 300}, {"Bea", 200}, {"Cy", 100}},
+         0},
+        {"a name that runs past the file's bound",
+         "\"Ann\",300\r\n\"" + std::string(fileByteBound, 'n'),
+         {{"Ann", 300}, {"keep2", 2}, {"keep3", 3}},
+         error::outOfMemory},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove("highscr.dat");
-        if (c.file) dir.write("highscr.dat", c.file);
+        if (c.file) dir.write("highscr.dat", *c.file);
 
         // The first game: graphics were chosen, a failure falls back to text.
         resetState();
@@ -404,28 +418,22 @@ TEST_F(Chart, AChartThatIsNotARegularFileIsRefusedAndKept) {
     }
 }
 
-// However much the file holds, reading it costs a block of memory at a time: a
-// name keeps the characters a player could type, and the NULs of a huge empty
-// file are dropped as they come.
+// However much the file holds, reading it costs a block of memory at a time:
+// the NULs of a huge empty file are dropped as they come, until the file's
+// bound ends the read, and every item is left as it was.
 TEST_F(Chart, AHugeChartIsReadInBoundedMemory) {
-    const std::string longName(std::size_t(4) << 20, 'n');
-    dir.write("highscr.dat", "\"" + longName + "\",5\r\n\"Bea\",4\r\n" + longName + ",3\r\n");
-    loadHighScores();
-    const std::string kept = longName.substr(0, LineEditor::maxLength);
-    EXPECT_EQ(table(), (Table{{kept, 5}, {"Bea", 4}, {kept, 3}}));
-
     makeSparseFile("highscr.dat", std::uintmax_t(64) << 20);
     putInForce(FailureRule::fallbackHandler);
     setTable({{"keep", 1}, {"keep", 1}, {"keep", 1}});
     const long before = peakMemoryKb();
     loadHighScores();
     EXPECT_LT(peakMemoryKb() - before, 16 * 1024);
-    EXPECT_EQ(table(), (Table{{"", 1}, {"keep", 1}, {"keep", 1}}));
+    EXPECT_EQ(table(), (Table{{"keep", 1}, {"keep", 1}, {"keep", 1}}));
 }
 
 // The machine of a player whose program is ended (a signal, a closed terminal)
 // once the keys typed run out.
-class EndedWhenKeysRunOut : public ScriptedMachine {
+class EndedWhenKeysRunOut : public AskedToEnd<ScriptedMachine> {
   public:
     std::string pollKey() override {
         if (!keysLeft()) throw ProgramEnd{128 + SIGTERM};
@@ -434,12 +442,11 @@ class EndedWhenKeysRunOut : public ScriptedMachine {
 };
 
 // A name typed is kept even when the program is ended while the chart that
-// follows it waits for its key; the ending keeps its own status.
+// follows it waits for its key; the ending keeps its own status. The ending
+// signal stays pending while the entry is saved.
 TEST_F(Chart, ANameTypedIsSavedWhenTheProgramEndsAtTheChart) {
     EndedWhenKeysRunOut ended;
     installDevices(ended);
-    // The ending signal stays pending while the entry is saved.
-    ReadCheck pending([] { throw ProgramEnd{128 + SIGTERM}; });
     struct Case {
         const char* what;
         bool folderInTheWay;

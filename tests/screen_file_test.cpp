@@ -144,18 +144,53 @@ TEST_F(LoadScreen, OnlyARegularFileIsRead) {
 }
 
 // However much a file holds, reading it costs a block of memory at a time: the
-// NULs of a huge empty file are dropped as they come, and the file still ends
-// before its first header number.
+// NULs of a huge empty file are dropped as they come, until the file's bound
+// ends the read.
 TEST_F(LoadScreen, AHugeFileIsReadInBoundedMemory) {
     makeSparseFile("screen1.asc", std::uintmax_t(64) << 20);
     const long before = peakMemoryKb();
-    EXPECT_EQ(errorOf(loadScreen), error::inputPastEnd);
+    EXPECT_EQ(errorOf(loadScreen), error::outOfMemory);
     EXPECT_LT(peakMemoryKb() - before, 16 * 1024);
+}
+
+// A header number is read whole, however it is written; what a file may hold
+// is bounded instead, counting only the bytes the reader needs.
+TEST_F(LoadScreen, ItemsOfAnyLengthInAFileOfBoundedSize) {
+    const std::string good = goodFile(blankRow);
+    const std::string checksum = good.substr(0, good.find('\r'));
+    const std::string body = good.substr(good.find('\r'));
+    struct Case {
+        const char* what;
+        std::string file;
+        int error;  // 0: it loads
+    } cases[] = {
+        {"a checksum with 300 leading zeros", std::string(300, '0') + checksum + body, 0},
+        {"a time limit with 300 leading zeros",
+         checksum + "\r\n5,20," + std::string(300, '0') + "100" + body.substr(body.find("\r\n", 2)),
+         0},
+        {"a tail past row 32 longer than the bound", good + std::string(fileByteBound, 'x'), 0},
+        {"a file of exactly the bound", good + std::string(fileByteBound - good.size(), 'x'), 0},
+        {"a last row that runs to the bound",
+         good.substr(0, good.size() - 2) + std::string(fileByteBound - good.size() + 2, 'x'), 0},
+        {"a last row that runs past the bound",
+         good.substr(0, good.size() - 2) + std::string(fileByteBound - good.size() + 3, 'x'),
+         error::outOfMemory},
+        {"a checksum that runs past the bound", std::string(fileByteBound + 1, '0'),
+         error::outOfMemory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("screen1.asc", c.file);
+        EXPECT_EQ(errorOf(loadScreen), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(state.header.timeLimit, 100);
+        }
+    }
 }
 
 // A row keeps only its first characters; the game looks at 40 of them.
 TEST_F(LoadScreen, ALongRowKeepsItsFirstCharacters) {
-    const std::string row1 = rowWith({{0, char(153)}}) + std::string(std::size_t(4) << 20, 'x');
+    const std::string row1 = rowWith({{0, char(153)}}) + std::string(std::size_t(512) << 10, 'x');
     dir.write("screen1.asc", goodFile(row1));
     loadScreen();
     countItems();
@@ -168,7 +203,8 @@ TEST_F(LoadScreen, ALongRowKeepsItsFirstCharacters) {
 // A long read stops when the program is asked to end, as every wait does.
 TEST_F(LoadScreen, ALongReadAnswersTheEndingSignals) {
     makeSparseFile("screen1.asc", std::uintmax_t(64) << 20);
-    ReadCheck ending([] { throw ProgramEnd{128 + SIGTERM}; });
+    AskedToEnd<ScriptedMachine> ending;
+    installDevices(ending);
     try {
         loadScreen();
         FAIL() << "the file was read to its end";

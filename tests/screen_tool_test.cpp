@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "device/files.h"
+#include "file_trials.h"
 #include "screens/screen_parser.h"
 #include "support.h"
 
@@ -19,10 +21,12 @@ struct ToolRun {
     std::string output;
 };
 
-// Runs the screen tool in the working directory, standard error included.
-ToolRun tool(const std::string& arguments) {
+// Runs a built tool in the working directory, standard error included, after
+// the shell commands of before.
+ToolRun run(const std::string& program, const std::string& arguments,
+            const std::string& before = "") {
     std::string command =
-        std::string("'") + GARVOLK_BINARY_DIR + "/garvolk-screen' " + arguments + " 2>&1";
+        before + "'" + GARVOLK_BINARY_DIR + "/" + program + "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {-1, "cannot start the tool"};
     std::string output;
@@ -30,6 +34,11 @@ ToolRun tool(const std::string& arguments) {
     while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
     int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// Runs the screen tool.
+ToolRun tool(const std::string& arguments, const std::string& before = "") {
+    return run("garvolk-screen", arguments, before);
 }
 
 const std::string blankRow(40, ' ');
@@ -75,6 +84,63 @@ TEST(ScreenTool, SignWritesOnlyTheFirstLine) {
               "short.asc: not signed: error 62 (Input past end of file) at line 4, column 1: "
               "the file ends before row 2\n");
     EXPECT_EQ(dir.read("short.asc"), shortFile);
+}
+
+// A failed write leaves the file as it was: the signature is written to a new
+// file renamed over the old one, here under a file-size limit smaller than
+// the screen.
+TEST(ScreenTool, ASignThatCannotBeWrittenLeavesTheFileWhole) {
+    WorkingDirectory dir;
+    const std::string unsignedFile = screenFile("0", "5,20,100", binsInARow(6));
+    ASSERT_GT(unsignedFile.size(), 1024u);
+    dir.write("six.asc", unsignedFile);
+    ToolRun limited = tool("sign six.asc", "ulimit -f 1; ");
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_EQ(limited.output,
+              "six.asc: not signed: the file cannot be written: error 61 (Disk full)\n");
+    EXPECT_EQ(dir.read("six.asc"), unsignedFile);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "a new file was left behind";
+}
+
+// The tools read a file as the game does, through the same bound: check
+// looks no further than row 32, sign needs every byte and refuses, by name, a
+// file larger than the bound; a huge empty file ends at the bound at once.
+TEST(ScreenTool, AFileLargerThanTheGameReadsIsRefusedByName) {
+    WorkingDirectory dir;
+    const std::string tail(fileByteBound, 'x');
+    dir.write("tail.asc", screenFile("0", "5,20,100", binsInARow(6)) + tail);
+    makeSparseFile("empty.asc", std::uintmax_t(4) << 30);
+    const std::string refused = "error 7 (Out of memory): the file holds more than the " +
+                                std::to_string(fileByteBound) + " bytes the game reads of a file\n";
+
+    ToolRun sign = tool("sign tail.asc empty.asc");
+    EXPECT_EQ(sign.status, 1);
+    EXPECT_EQ(sign.output,
+              "tail.asc: not signed: " + refused + "empty.asc: not signed: " + refused);
+    EXPECT_EQ(dir.read("tail.asc").substr(0, 3), "0\r\n");
+
+    ToolRun check = tool("check tail.asc empty.asc");
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.output, "tail.asc: checksum 0 in the file, the map sums to " +
+                                std::to_string(mapSum(parseScreen(dir.read("tail.asc")))) +
+                                "\nempty.asc: " + refused);
+}
+
+// The compilers of the game's pictures read their sources through the same
+// bound, and write nothing from a source they refuse.
+TEST(ScreenTool, TheCompilersRefuseASourceLargerThanTheGameReads) {
+    WorkingDirectory dir;
+    makeSparseFile("huge", std::uintmax_t(4) << 30);
+    for (const char* program : {"garvolk-sprites", "garvolk-title", "garvolk-icon"}) {
+        SCOPED_TRACE(program);
+        ToolRun refused = run(program, "huge out");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.output, "huge: cannot be read: Out of memory\n");
+        EXPECT_FALSE(std::filesystem::exists("out"));
+    }
 }
 
 TEST(ScreenTool, CheckReportsEachFileAndItsWarnings) {

@@ -5,14 +5,14 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "device/backend/scripted/png.h"
+#include "device/error.h"
+#include "device/files.h"
 #include "device/picture.h"
 
 namespace {
@@ -55,9 +55,15 @@ int main(int argc, char** argv) {
         std::cerr << "usage: garvolk-icon SPRITES OUTPUT\n";
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    const std::string sheet{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in || sheet.size() < std::size_t(slots * slotSize)) {
+    // Read as the game reads a file, through its bound.
+    std::string sheet;
+    try {
+        sheet = readWholeFile(argv[1]);
+    } catch (const GameError& failure) {
+        std::cerr << argv[1] << ": cannot be read: " << errorMessage(failure.number) << "\n";
+        return 1;
+    }
+    if (sheet.size() < std::size_t(slots * slotSize)) {
         std::cerr << argv[1] << ": not a whole sprite sheet\n";
         return 1;
     }

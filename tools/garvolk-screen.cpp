@@ -2,10 +2,10 @@
 // garvolk-screen: checks, signs, solves and edits the game's screen files with the
 // game's own reader.
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -19,7 +19,9 @@
 #include "editor/demo.h"
 #include "editor/play.h"
 #include "editor/route.h"
+#include "editor/save_file.h"
 #include "editor/terminal/edit_command.h"
+#include "launcher/install_paths.h"
 #include "screens/glyph_classes.h"
 #include "screens/screen_parser.h"
 
@@ -59,8 +61,10 @@ const char* const checkHelp =
 const char* const signHelp =
     "garvolk-screen sign FILE...\n"
     "Writes the sum of each file's map into its first header number (line 1),\n"
-    "keeping every other byte as it was. A file that does not load is left\n"
-    "untouched and reported. Exit status 0 when every file was signed.\n";
+    "keeping every other byte as it was, through a new file renamed over the old.\n"
+    "A file that does not load, or holds more than the 1 MiB the game reads of a\n"
+    "file, is left untouched and reported. Exit status 0 when every file was\n"
+    "signed.\n";
 
 const char* const solveHelp =
     "garvolk-screen solve FILE\n"
@@ -85,7 +89,11 @@ struct LoadedFile {
 };
 
 std::string describe(const GameError& e) {
-    return "error " + std::to_string(e.number) + " (" + errorMessage(e.number) + ")";
+    std::string said = "error " + std::to_string(e.number) + " (" + errorMessage(e.number) + ")";
+    if (e.number == error::outOfMemory)
+        said += ": the file holds more than the " + std::to_string(fileByteBound) +
+                " bytes the game reads of a file";
+    return said;
 }
 
 std::string describe(const ScreenFileError& e) {
@@ -93,13 +101,21 @@ std::string describe(const ScreenFileError& e) {
            ", column " + std::to_string(e.place.column) + ": " + e.reason;
 }
 
-// Reads a file as the game's loader does, up to and including the sum. The
-// failure, if any, is described on one line.
-std::optional<LoadedFile> readForTool(const std::string& name, std::string& failure) {
+// Reads a file as the game's loader does, up to and including the sum, through
+// the same bound on what one file may give. With keepBytes the whole file is
+// kept too, for a signature to be written into it; a file larger than the
+// bound is then refused whole. The failure, if any, is described on one line.
+std::optional<LoadedFile> readForTool(const std::string& name, std::string& failure,
+                                      bool keepBytes = false) {
     LoadedFile file;
     try {
-        file.bytes = readWholeFile(name);
-        file.screen = parseScreen(file.bytes);
+        if (keepBytes) {
+            file.bytes = readWholeFile(name);
+            file.screen = parseScreen(file.bytes);
+        } else {
+            FileStream in(name, {});
+            file.screen = parseScreen(in);
+        }
         file.sum = mapSum(file.screen);
         return file;
     } catch (const ScreenFileError& e) {
@@ -159,18 +175,11 @@ int check(const std::vector<std::string>& names) {
     return status;
 }
 
-bool writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
-
 int sign(const std::vector<std::string>& names) {
     int status = 0;
     for (const std::string& name : names) {
         std::string failure;
-        std::optional<LoadedFile> file = readForTool(name, failure);
+        std::optional<LoadedFile> file = readForTool(name, failure, true);
         if (file) {
             if (std::optional<std::string> bad = dumpFailure(file->screen)) failure = *bad;
         }
@@ -192,8 +201,13 @@ int sign(const std::vector<std::string>& names) {
             std::cout << name << ": already signed: checksum " << file->sum << '\n';
             continue;
         }
-        if (!writeFile(name, signedBytes)) {
-            std::cout << name << ": not signed: the file cannot be written\n";
+        // Saved as the editor saves: a new file renamed over the old one, so a
+        // write that fails leaves the file as it was.
+        try {
+            saveScreenFile(name, signedBytes);
+        } catch (const GameError& e) {
+            std::cout << name << ": not signed: the file cannot be written: " << describe(e)
+                      << '\n';
             status = 1;
             continue;
         }
@@ -205,7 +219,7 @@ int sign(const std::vector<std::string>& names) {
 // The route as a demo, written to out; false, said why, when it cannot be.
 bool recordDemo(const LoadedFile& file, const std::string& moves, const std::string& out) {
     std::string looked;
-    std::optional<GamePlace> game = findGame(ownFolder(), looked);
+    std::optional<GamePlace> game = findGame(ownFolder().string(), looked);
     if (!game) {
         std::cerr << "garvolk-screen solve: no game to play the demo with: " << looked << '\n';
         return false;
@@ -240,7 +254,8 @@ bool recordDemo(const LoadedFile& file, const std::string& moves, const std::str
 
 int solve(const std::string& name, const std::string& demoFile) {
     std::string failure;
-    std::optional<LoadedFile> file = readForTool(name, failure);
+    // A demo plays the file itself, so its bytes are kept.
+    std::optional<LoadedFile> file = readForTool(name, failure, !demoFile.empty());
     if (file && file->sum != file->screen.header.checksum)
         failure = "checksum " + std::to_string(file->screen.header.checksum) +
                   " in the file, the map sums to " + std::to_string(file->sum);
@@ -277,6 +292,9 @@ bool wantsHelp(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit fails the write, which the save then undoes, rather
+    // than ending the tool halfway through it.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         std::cerr << usageText;

@@ -15,13 +15,14 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "device/error.h"
+#include "device/files.h"
 #include "state/state.h"
 
 namespace {
@@ -117,9 +118,12 @@ int main(int argc, char** argv) {
         std::cerr << "usage: garvolk-sprites SOURCE OUTPUT\n";
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::cerr << argv[1] << ": cannot be read\n";
+    // Read as the game reads a file, through its bound.
+    std::istringstream in;
+    try {
+        in.str(readWholeFile(argv[1]));
+    } catch (const GameError& failure) {
+        std::cerr << argv[1] << ": cannot be read: " << errorMessage(failure.number) << "\n";
         return 1;
     }
     std::vector<std::uint8_t> sheet(std::size_t(spriteSlots * spriteSlotSize), 0);
@@ -134,11 +138,12 @@ int main(int argc, char** argv) {
         std::cerr << argv[1] << ":" << refusal.line << ": " << refusal.why << "\n";
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(sheet.data()), std::streamsize(sheet.size()));
-    out.close();
-    if (!out) {
-        std::cerr << argv[2] << ": cannot be written\n";
+    // Written as the game writes its files: a new file renamed over the old.
+    try {
+        replaceFile(argv[2], newNameBeside(argv[2]),
+                    {reinterpret_cast<const char*>(sheet.data()), sheet.size()});
+    } catch (const GameError& failure) {
+        std::cerr << argv[2] << ": cannot be written: " << errorMessage(failure.number) << "\n";
         return 1;
     }
     return 0;

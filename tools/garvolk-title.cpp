@@ -16,11 +16,13 @@
 // picture that leaves the screen is refused with the line it is on.
 
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "device/error.h"
+#include "device/files.h"
 
 namespace {
 
@@ -100,9 +102,12 @@ int main(int argc, char** argv) {
         std::cerr << "usage: garvolk-title SOURCE OUTPUT\n";
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::cerr << argv[1] << ": cannot be read\n";
+    // Read as the game reads a file, through its bound.
+    std::istringstream in;
+    try {
+        in.str(readWholeFile(argv[1]));
+    } catch (const GameError& failure) {
+        std::cerr << argv[1] << ": cannot be read: " << errorMessage(failure.number) << "\n";
         return 1;
     }
     std::vector<std::uint8_t> file;
@@ -112,11 +117,12 @@ int main(int argc, char** argv) {
         std::cerr << argv[1] << ":" << refusal.line << ": " << refusal.why << "\n";
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    out.close();
-    if (!out) {
-        std::cerr << argv[2] << ": cannot be written\n";
+    // Written as the game writes its files: a new file renamed over the old.
+    try {
+        replaceFile(argv[2], newNameBeside(argv[2]),
+                    {reinterpret_cast<const char*>(file.data()), file.size()});
+    } catch (const GameError& failure) {
+        std::cerr << argv[2] << ": cannot be written: " << errorMessage(failure.number) << "\n";
         return 1;
     }
     return 0;

@@ -18,3 +18,7 @@ Devices& devices() {
 void installDevices(Machine& machine) {
     installed = std::make_unique<Devices>(machine);
 }
+
+ReadCheck machineReadCheck() {
+    return [] { devices().machine.beforeFileBlock(); };
+}

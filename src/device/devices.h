@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "device/displays.h"
+#include "device/files.h"
 #include "device/machine.h"
 #include "device/random.h"
 #include "device/speaker.h"
@@ -21,3 +22,7 @@ struct Devices : Displays {
 // The devices of this run. Tests and main install them before the game starts.
 Devices& devices();
 void installDevices(Machine& machine);
+
+// The check every file read of the game is handed: the machine's, before each
+// block.
+ReadCheck machineReadCheck();

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -48,7 +50,6 @@ int errnoToErrorNumber(int errnoValue) {
 
 namespace {
 
-FileReadCheck readCheck = nullptr;
 FileOpenWatch openWatch = nullptr;
 
 // Large enough that a long file is read in few calls, small enough that
@@ -129,28 +130,41 @@ std::optional<mode_t> permissionsToKeep(const std::string& name) {
 
 }  // namespace
 
-FileReadCheck setReadCheck(FileReadCheck check) {
-    return std::exchange(readCheck, check);
-}
-
 void setOpenWatch(FileOpenWatch watch) {
     openWatch = watch;
 }
 
-FileStream::FileStream(const std::string& name)
-    : fd_(openForReading(name)), buffer_(std::make_unique<char[]>(blockSize)) {}
+FileStream::FileStream(const std::string& name, ReadCheck check)
+    : fd_(openForReading(name)),
+      check_(std::move(check)),
+      buffer_(std::make_unique<char[]>(blockSize)) {}
 
 FileStream::~FileStream() {
     ::close(fd_);
 }
 
 std::string_view FileStream::nextBlock() {
-    if (readCheck) readCheck();
-    return {buffer_.get(), readBlock(fd_, buffer_.get(), blockSize)};
+    if (check_) check_();
+    if (taken_ == fileByteBound) {
+        // The reader wants more than a file may give: only a file that ends
+        // here gives it nothing more. The byte is looked at, never taken, so
+        // every later look fails alike.
+        char beyond;
+        ssize_t got;
+        do got = ::pread(fd_, &beyond, 1, off_t(fileByteBound));
+        while (got < 0 && errno == EINTR);
+        if (got < 0) failWith(errno);
+        if (got > 0) throw GameError{error::outOfMemory};
+        return {};
+    }
+    const std::size_t got =
+        readBlock(fd_, buffer_.get(), std::min(blockSize, fileByteBound - taken_));
+    taken_ += got;
+    return {buffer_.get(), got};
 }
 
 std::string readWholeFile(const std::string& name) {
-    FileStream file(name);
+    FileStream file(name, {});
     std::string content;
     while (!file.atEnd()) content += file.take();
     return content;
@@ -202,4 +216,9 @@ void replaceFile(const std::string& name, const std::string& newName, std::strin
     if (::fsync(fd) != 0) abandon(fd, errno);
     if (::close(fd) != 0) abandon(-1, errno);
     if (::rename(newName.c_str(), name.c_str()) != 0) abandon(-1, errno);
+}
+
+std::string newNameBeside(const std::string& name) {
+    const std::filesystem::path path(name);
+    return (path.parent_path() / ("." + path.filename().string() + ".new")).string();
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,9 +16,22 @@
 // - no file is ever made where a link points;
 // - a file is replaced by a new one written whole and renamed over it, never
 //   when the old one exists but cannot be read;
-// - reading costs a block of memory at a time, whatever a file holds.
+// - reading costs a block of memory at a time, whatever a file holds, and no
+//   reader takes more than fileByteBound bytes from one file.
 // Every failure of the file system becomes a numbered error: 53 when there is
 // no such file, 70 when it may not be read, and so on.
+
+// The most bytes a reader takes from one file: far more than any screen, chart,
+// picture or sprite sheet of the game holds, and little memory. A reader that
+// needs a byte past it fails with error 7 (Out of memory), as the game's
+// string space would; what lies past the last byte a reader needs is neither
+// read nor counted.
+constexpr std::size_t fileByteBound = std::size_t(1) << 20;
+
+// Called before each block a file stream reads, so a program asked to end (an
+// ending signal) ends in the middle of a long file rather than after it. It
+// may throw; empty for none.
+using ReadCheck = std::function<void()>;
 
 // Bytes read from the front, a block at a time.
 class ByteStream {
@@ -57,10 +71,11 @@ class MemoryStream : public ByteStream {
     std::string_view bytes_;
 };
 
-// The named regular file, from its start.
+// The named regular file, from its start, at most fileByteBound bytes of it,
+// with the check called before each block.
 class FileStream : public ByteStream {
   public:
-    explicit FileStream(const std::string& name);
+    FileStream(const std::string& name, ReadCheck check);
     ~FileStream() override;
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
@@ -70,10 +85,14 @@ class FileStream : public ByteStream {
 
   private:
     int fd_;
+    ReadCheck check_;
     std::unique_ptr<char[]> buffer_;
+    std::size_t taken_ = 0;
 };
 
-// The whole content of the named regular file, byte for byte, for the tools.
+// The whole content of the named regular file, byte for byte, for the tools;
+// error 7 for a file larger than fileByteBound. No check: a tool ends at a
+// signal as any program does.
 std::string readWholeFile(const std::string& name);
 
 // A file of fixed-size records read by position. It is opened for reading and
@@ -99,16 +118,13 @@ class RecordFile {
 // permissions, written whole and renamed over the old one only once it is on
 // the disk, so a failure at any point leaves the old file as it was and no new
 // file behind. An old file that exists but cannot be read is never replaced:
-// what it holds was never seen, and would be lost. The read check below is
-// never called, so a program that is ending still saves on its way out.
+// what it holds was never seen, and would be lost. No read check is ever
+// called, so a program that is ending still saves on its way out.
 void replaceFile(const std::string& name, const std::string& newName, std::string_view bytes);
 
-// Called before each block a file stream reads, so a program asked to end (an
-// ending signal) ends in the middle of a long file rather than after it. The
-// machine sets it; it may throw. nullptr for none. The check it replaces is
-// returned, for a machine that wraps another to call on.
-using FileReadCheck = void (*)();
-FileReadCheck setReadCheck(FileReadCheck check);
+// The name a replacement of the named file is written under before it is
+// renamed: .NAME.new in the same folder, hidden from a listing.
+std::string newNameBeside(const std::string& name);
 
 // Called with the name of every file a stream or a record file is about to
 // open for reading, before it is opened: a recording notes what the file

@@ -18,5 +18,5 @@ void putImage(int x, int y, const std::uint8_t* record, std::size_t available) {
 
 // A picture that cannot be read leaves video memory as it was.
 void loadPicture(const std::string& file, int offset) {
-    devices().planar.loadRaw(readRawPicture(file), offset);
+    devices().planar.loadRaw(readRawPicture(file, machineReadCheck()), offset);
 }

@@ -44,4 +44,9 @@ class Machine {
     // display refresh apart, so a scroll of a dozen bands and four new rows is
     // seen moving; a machine that shows nothing ignores it.
     virtual void animationStep() {}
+
+    // Called before each block of a file the game reads: a machine asked to
+    // end (an ending signal) ends the program here, as it does in a wait, so a
+    // long file never holds the game. It may throw ProgramEnd.
+    virtual void beforeFileBlock() {}
 };

@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 // The items of a file, as the screen and the chart are read: an item runs to
 // its comma, blank or line end, and its text gives a number.
-
-// Of a header item's text no more characters are kept than any number needs.
-constexpr std::size_t keptItemLength = 255;
 
 // The number an item's text gives (blanks, tabs, LFs and CRs ignored; sign,
 // point, E or D exponent; &H hexadecimal, &O or & and a digit octal; no digits

@@ -1,83 +1,89 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "launcher/copy_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
-#include <string_view>
-#include <vector>
+#include <system_error>
+
+#include "device/error.h"
+#include "device/files.h"
 
 namespace {
 
-[[noreturn]] void fail(const std::filesystem::path& path, const char* what, int number) {
-    throw std::runtime_error(path.string() + ": " + what + ": " + std::strerror(number));
+std::string reason(const GameError& failure) {
+    if (failure.number == error::outOfMemory)
+        return "larger than the " + std::to_string(fileByteBound) +
+               " bytes the game reads of a file";
+    return errorMessage(failure.number);
 }
+
+// 64-bit FNV-1a, fed a byte at a time.
+class Fingerprint {
+  public:
+    void add(unsigned char byte) {
+        hash_ ^= byte;
+        hash_ *= 0x100000001b3ULL;
+        ++length_;
+    }
+    // The length closes it, so files that differ only in trailing NULs differ.
+    std::uint64_t value() const {
+        std::uint64_t hash = hash_;
+        for (std::size_t i = 0; i < sizeof length_; ++i) {
+            hash ^= (length_ >> (8 * i)) & 0xFF;
+            hash *= 0x100000001b3ULL;
+        }
+        return hash;
+    }
+
+  private:
+    std::uint64_t hash_ = 0xcbf29ce484222325ULL;
+    std::uint64_t length_ = 0;
+};
 
 }  // namespace
 
-std::string readFileBytes(const std::filesystem::path& file) {
-    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail(file, "cannot be read", errno);
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            int number = errno;
-            close(fd);
-            fail(file, "cannot be read", number);
-        }
-        if (got == 0) break;
-        bytes.append(buffer, std::size_t(got));
+std::optional<std::string> readBounded(const std::filesystem::path& file, Unreadable& failure) {
+    try {
+        return readWholeFile(file.string());
+    } catch (const GameError& e) {
+        failure.why = reason(e);
+        return std::nullopt;
     }
-    close(fd);
-    return bytes;
 }
 
 void writeReplacing(const std::filesystem::path& target, const std::string& bytes) {
-    // A hidden name of its own beside the target: .NAME.XXXXXX
-    const std::string folder = target.parent_path().string();
-    const std::string file = target.filename().string();
-    std::vector<char> name(folder.begin(), folder.end());
-    if (!folder.empty()) name.push_back('/');
-    name.push_back('.');
-    name.insert(name.end(), file.begin(), file.end());
-    for (char c : std::string_view(".XXXXXX")) name.push_back(c);
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) fail(target, "cannot be written", errno);
-    const std::filesystem::path temporary(name.data());
-    auto abandon = [&](int number) {
-        close(fd);
-        unlink(temporary.c_str());
-        fail(target, "cannot be written", number);
-    };
-    // mkstemp makes the file private; the game's data is as readable as any.
-    mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fd, 0666 & ~mask) != 0) abandon(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) abandon(errno);
-        done += std::size_t(put);
+    try {
+        replaceFile(target.string(), newNameBeside(target.string()), bytes);
+    } catch (const GameError& e) {
+        throw std::runtime_error(target.string() + ": cannot be written: " + reason(e));
     }
-    if (fsync(fd) != 0) abandon(errno);
-    if (close(fd) != 0) {
-        int number = errno;
-        unlink(temporary.c_str());
-        fail(target, "cannot be written", number);
+}
+
+std::uint64_t fingerprintOf(const std::string& bytes) {
+    Fingerprint print;
+    for (char c : bytes) print.add(static_cast<unsigned char>(c));
+    return print.value();
+}
+
+std::optional<std::uint64_t> fingerprintOfFile(const std::filesystem::path& file) {
+    try {
+        FileStream in(file.string(), {});
+        Fingerprint print;
+        while (!in.atEnd()) print.add(static_cast<unsigned char>(in.take()));
+        return print.value();
+    } catch (const GameError&) {
+        return std::nullopt;
     }
-    if (rename(temporary.c_str(), target.c_str()) != 0) {
-        int number = errno;
-        unlink(temporary.c_str());
-        fail(target, "cannot be written", number);
+}
+
+bool holdsExactly(const std::filesystem::path& file, const std::string& bytes) {
+    if (!isPlainFile(file)) return false;
+    try {
+        FileStream in(file.string(), {});
+        for (char c : bytes)
+            if (in.atEnd() || in.take() != c) return false;
+        return in.atEnd();
+    } catch (const GameError&) {
+        return false;
     }
 }
 

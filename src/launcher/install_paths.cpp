@@ -10,7 +10,7 @@
 
 namespace fs = std::filesystem;
 
-// The build places these: the way from the folder of the installed launcher to
+// The build places these: the way from the folder of the installed programs to
 // the game's data and to the game program, for the layout it installs.
 #ifndef GARVOLK_DATA_FROM_LAUNCHER
 #error "GARVOLK_DATA_FROM_LAUNCHER names the data folder relative to the launcher"
@@ -19,15 +19,22 @@ namespace fs = std::filesystem;
 #error "GARVOLK_GAME_FROM_LAUNCHER names the game program relative to the launcher"
 #endif
 
-Install findInstall() {
+Install installBeside(const fs::path& programFolder) {
+    return {(programFolder / GARVOLK_DATA_FROM_LAUNCHER).lexically_normal(),
+            (programFolder / GARVOLK_GAME_FROM_LAUNCHER).lexically_normal()};
+}
+
+Install builtBeside(const fs::path& programFolder) {
+    return {programFolder / "play", programFolder / "garvolk"};
+}
+
+fs::path ownFolder() {
     std::error_code failed;
     const fs::path self = fs::read_symlink("/proc/self/exe", failed);
     if (failed)
         throw std::runtime_error("cannot find where garvolk is installed: /proc/self/exe: " +
                                  failed.message());
-    const fs::path home = self.parent_path();
-    return {(home / GARVOLK_DATA_FROM_LAUNCHER).lexically_normal(),
-            (home / GARVOLK_GAME_FROM_LAUNCHER).lexically_normal()};
+    return self.parent_path();
 }
 
 fs::path playerDataFolder() {

@@ -1,18 +1,36 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <array>
 #include <filesystem>
 
-// Where things are, found at run time so that any prefix works: the install's
-// data and the game program relative to the launcher's own place, the player's
-// data folder from the XDG rules. Failures throw std::runtime_error.
+// The install, said once: which files of the game's data a play folder holds,
+// and where a program finds the game's data and the game program, whether it
+// is installed or still in the build. The player's command and the screen
+// editor's play key both go by it. Failures throw std::runtime_error.
+
+// What a play folder holds besides its screens: the sprite sheet and the title
+// picture for the graphics display, and the starting chart, without which the
+// first game would lose the display the player chose.
+inline constexpr std::array<const char*, 3> playFolderData = {"sprite.grf", "garvolk",
+                                                              "highscr.dat"};
 
 struct Install {
-    std::filesystem::path data;
-    std::filesystem::path game;
+    std::filesystem::path data;  // the folder of the game's shipped data
+    std::filesystem::path game;  // the game program
 };
 
-Install findInstall();
+// The install of a program installed in programFolder (the player's command
+// and garvolk-screen are installed side by side), in the layout the build
+// installs; found relative to that folder, so any prefix works.
+Install installBeside(const std::filesystem::path& programFolder);
+
+// The game as the build holds it beside the tools it built: the game program
+// and its play folder.
+Install builtBeside(const std::filesystem::path& programFolder);
+
+// The folder of the running program.
+std::filesystem::path ownFolder();
 
 // ${XDG_DATA_HOME:-~/.local/share}/garvolk; a relative XDG_DATA_HOME is
 // ignored, as the XDG rules say.

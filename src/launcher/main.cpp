@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -171,6 +172,9 @@ int runRecorder(const Install& install, const std::string& command, const std::s
 }
 
 int main(int argc, char** argv) {
+    // A file-size limit fails a copy, which is then undone, rather than ending
+    // the launcher halfway through it; the game ignores the signal too.
+    std::signal(SIGXFSZ, SIG_IGN);
     const Options options = readOptions(argc, argv);
     Install install;
     fs::path folder;
@@ -178,12 +182,12 @@ int main(int argc, char** argv) {
     // moves to its folder.
     std::string recordingFile;
     try {
-        install = findInstall();
+        install = installBeside(ownFolder());
         if (!options.replay.empty())
             return runRecorder(install, "replay", fs::absolute(options.replay).string(),
                                options.check, "--check");
         if (!options.record.empty()) recordingFile = fs::absolute(options.record).string();
-        std::vector<std::string> report;
+        Preparation prepared;
         if (options.here) {
             folder = fs::current_path();
             if (!fs::exists(folder / "screen1.asc"))
@@ -191,13 +195,15 @@ int main(int argc, char** argv) {
                     "this folder has no screen1.asc, so the game would be over at once; "
                     "--here plays the screens of the folder it is started in");
             installedData(install.data);
-            report = prepareHere(install.data, folder);
+            prepared = prepareHere(install.data, folder);
         } else {
             folder = playerDataFolder();
-            report = prepareDataFolder(install.data, folder);
+            prepared = prepareDataFolder(install.data, folder);
         }
         say(options, "playing in " + folder.string());
-        for (const std::string& line : report) say(options, line);
+        for (const std::string& line : prepared.done) say(options, line);
+        for (const std::string& line : prepared.leftOut)
+            std::fprintf(stderr, "garvolk: %s\n", line.c_str());
         fs::current_path(folder);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "garvolk: %s\n", failure.what());

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "launcher/manifest.h"
 
-#include <fstream>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
 
+#include "device/error.h"
+#include "device/files.h"
 #include "launcher/copy_file.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -15,35 +21,68 @@ constexpr const char* header =
     "# of each as copied. A file that still matches is replaced by a newer\n"
     "# install's; a file you changed is yours and left alone.\n";
 
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// One line as written: 16 hexadecimal digits, a blank and a plain name.
+std::optional<std::pair<std::string, std::uint64_t>> entryOf(const std::string& line) {
+    constexpr std::size_t digits = 16;
+    if (line.size() < digits + 2 || line[digits] != ' ') return std::nullopt;
+    for (std::size_t i = 0; i < digits; ++i)
+        if (!isHexDigit(line[i])) return std::nullopt;
+    const std::string name = line.substr(digits + 1);
+    if (!isPlainName(name)) return std::nullopt;
+    return std::pair{name, std::stoull(line.substr(0, digits), nullptr, 16)};
+}
+
 }  // namespace
 
-Manifest Manifest::readFrom(const std::filesystem::path& folder) {
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+Manifest Manifest::readFrom(const fs::path& folder) {
     Manifest manifest;
-    std::ifstream in(folder / fileName);
+    const fs::path path = folder / fileName;
+    if (!isPresent(path)) return manifest;
+    std::string bytes;
+    Unreadable failure;
+    // Read as the game reads its files: never through a link, never from a
+    // FIFO or a device, never more than a file may hold.
+    std::optional<std::string> read = isPlainFile(path) ? readBounded(path, failure) : std::nullopt;
+    if (!read) {
+        manifest.damaged_ = true;
+        return manifest;
+    }
+    std::istringstream lines(*read);
     std::string line;
-    while (std::getline(in, line)) {
+    while (std::getline(lines, line)) {
         if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string hex;
-        std::string name;
-        if (!(fields >> hex) || !std::getline(fields >> std::ws, name) || name.empty()) continue;
-        try {
-            std::size_t used = 0;
-            std::uint64_t fingerprint = std::stoull(hex, &used, 16);
-            if (used == hex.size()) manifest.entries_[name] = fingerprint;
-        } catch (const std::logic_error&) {
-            // A line that is not ours names no copy: its file counts as the player's.
+        auto entry = entryOf(line);
+        if (!entry) {
+            manifest.entries_.clear();
+            manifest.damaged_ = true;
+            return manifest;
         }
+        manifest.entries_[entry->first] = entry->second;
     }
     return manifest;
 }
 
-void Manifest::writeTo(const std::filesystem::path& folder) const {
+void Manifest::writeTo(const fs::path& folder) const {
     std::ostringstream out;
     out << header;
     for (const auto& [name, fingerprint] : entries_)
         out << std::hex << std::setw(16) << std::setfill('0') << fingerprint << ' ' << name << '\n';
-    writeReplacing(folder / fileName, out.str());
+    const fs::path path = folder / fileName;
+    // The name is the launcher's own: whatever else stands there (a FIFO, a
+    // link) goes, so the new manifest can take its place.
+    if (isPresent(path) && !isPlainFile(path) && ::unlink(path.c_str()) != 0)
+        throw std::runtime_error(
+            path.string() + ": cannot be replaced: " + errorMessage(errnoToErrorNumber(errno)));
+    writeReplacing(path, out.str());
 }
 
 std::optional<std::uint64_t> Manifest::copied(const std::string& name) const {
@@ -58,16 +97,4 @@ void Manifest::record(const std::string& name, std::uint64_t fingerprint) {
 
 void Manifest::forget(const std::string& name) {
     entries_.erase(name);
-}
-
-std::uint64_t fingerprintOf(const std::filesystem::path& file) {
-    const std::string bytes = readFileBytes(file);
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    auto mix = [&hash](unsigned char byte) {
-        hash ^= byte;
-        hash *= 0x100000001b3ULL;
-    };
-    for (char c : bytes) mix(static_cast<unsigned char>(c));
-    for (std::size_t n = bytes.size(), i = 0; i < sizeof n; ++i) mix((n >> (8 * i)) & 0xFF);
-    return hash;
 }

@@ -17,11 +17,16 @@ class Manifest {
     static constexpr const char* fileName = ".garvolk-manifest";
 
     // Reads the manifest of a folder; a folder without one gives an empty one.
+    // A manifest that is no regular file, cannot be read, or has a line that
+    // is not one of ours (above all one naming anything but a plain file of
+    // the folder) is damaged: none of its lines is believed.
     static Manifest readFrom(const std::filesystem::path& folder);
     // Writes it to a new file renamed over the old, so a run that is stopped
-    // halfway leaves the old manifest whole. Throws std::runtime_error.
+    // halfway leaves the old manifest whole; a damaged one that is no regular
+    // file is removed first. Throws std::runtime_error.
     void writeTo(const std::filesystem::path& folder) const;
 
+    bool damaged() const { return damaged_; }
     std::optional<std::uint64_t> copied(const std::string& name) const;
     void record(const std::string& name, std::uint64_t fingerprint);
     void forget(const std::string& name);
@@ -29,8 +34,10 @@ class Manifest {
 
   private:
     std::map<std::string, std::uint64_t> entries_;
+    bool damaged_ = false;
 };
 
-// A fingerprint of a file's bytes (64-bit FNV-1a over the content, then the
-// length). Throws std::runtime_error when the file cannot be read.
-std::uint64_t fingerprintOf(const std::filesystem::path& file);
+// A name the launcher may create, replace or remove in the data folder: a
+// file right inside it, not hidden (so never the launcher's own files, nor
+// "." or ".."), with no folder part.
+bool isPlainName(const std::string& name);

@@ -23,6 +23,17 @@ using namespace recording;
 
 namespace {
 
+// Where the devices stand once a check is over and its machine is gone: a
+// machine that answers nothing, so nothing is left pointing at the replay.
+class Finished : public Machine {
+  public:
+    std::string pollKey() override { return ""; }
+    void idle(double) override {}
+    double clock() override { return 0; }
+    bool openWindow() override { return false; }
+    void sound(int, double) override {}
+};
+
 void freshRun() {
     resetState();
     putInForce(FailureRule::fallbackHandler);
@@ -101,6 +112,8 @@ Ending record(Machine& inner, Writer& writer, std::function<double()> seconds) {
     ending.last = machine.checkpoint();
     writer.ending(ending);
     writer.flush();
+    // The recording machine ends here; the machine it wrapped lives on.
+    installDevices(inner);
     return ending;
 }
 
@@ -168,6 +181,8 @@ Replayed replay(const Recording& rec, Machine* shower) {
                                : "End of the recording: " + how + ".";
         sayAndWait(*shower, line + " Press a key.");
     }
+    static Finished finished;
+    installDevices(shower ? *shower : finished);
     return result;
 }
 

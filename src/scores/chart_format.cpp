@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "device/devices.h"
 #include "device/error.h"
 #include "device/files.h"
-#include "device/line_editor.h"
 #include "failure/fatal.h"
 #include "failure/rule.h"
 #include "items/item_value.h"
@@ -21,25 +21,24 @@ namespace {
 // Reads the chart's items one after another, as the game's line input reads a
 // typed line: blanks before an item are skipped, a quoted name runs to the next
 // quote, and items are separated by a comma or a line end (CR LF). The file
-// ends at its physical end or at the first byte 26. An item keeps no more
-// characters than a player can type or a number needs, whatever the file
-// holds.
+// ends at its physical end or at the first byte 26. An item is kept whole
+// however long it is; the file's bound keeps what it costs small.
 class ChartReader {
   public:
-    explicit ChartReader(const std::string& name) : in_(name) {}
+    explicit ChartReader(const std::string& name) : in_(name, machineReadCheck()) {}
 
     std::string readName() {
         startItem();
         std::string text;
         if (peek() == '"') {
             skip();
-            while (!atEnd() && peek() != '"') keep(text, take(), LineEditor::maxLength);
+            while (!atEnd() && peek() != '"') text += take();
             if (!atEnd()) skip();
             skipBlanks();
             separator();
             return text;
         }
-        while (!atEnd() && peek() != ',' && peek() != '\r') takeInto(text, LineEditor::maxLength);
+        while (!atEnd() && peek() != ',' && peek() != '\r') takeInto(text);
         text.erase(text.find_last_not_of(' ') + 1);
         separator();
         return text;
@@ -48,8 +47,7 @@ class ChartReader {
     std::int64_t readScore() {
         startItem();
         std::string text;
-        while (!atEnd() && peek() != ',' && peek() != ' ' && peek() != '\r')
-            takeInto(text, keptItemLength);
+        while (!atEnd() && peek() != ',' && peek() != ' ' && peek() != '\r') takeInto(text);
         if (!atEnd() && peek() == ' ') skipBlanks();
         separator();
         return wholeNumber(text);
@@ -64,10 +62,6 @@ class ChartReader {
         while (!atEnd() && peek() == ' ') skip();
     }
 
-    static void keep(std::string& text, char c, std::size_t most) {
-        if (text.size() < most) text += c;
-    }
-
     void startItem() {
         skipBlanks();
         if (atEnd()) throw GameError{error::inputPastEnd};
@@ -75,10 +69,10 @@ class ChartReader {
 
     // A LF belongs to the item and drops a CR right after it; NUL bytes are
     // dropped.
-    void takeInto(std::string& text, std::size_t most) {
+    void takeInto(std::string& text) {
         char c = take();
         if (c == '\0') return;
-        keep(text, c, most);
+        text += c;
         if (c == '\n' && peek() == '\r') skip();
     }
 

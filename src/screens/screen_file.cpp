@@ -2,6 +2,7 @@
 #include "screens/screen_file.h"
 
 #include "device/console.h"
+#include "device/devices.h"
 #include "device/files.h"
 #include "screens/screen_parser.h"
 #include "state/state.h"
@@ -11,7 +12,7 @@ std::string screenFileName(int screenNumber) {
 }
 
 void loadScreen() {
-    FileStream file(screenFileName(static_cast<int>(state.screenNumber)));
+    FileStream file(screenFileName(static_cast<int>(state.screenNumber)), machineReadCheck());
     ScreenText screen = parseScreen(file);
     if (mapSum(screen) != screen.header.checksum) {
         printLine("Corrupt Screen - Game ends");

@@ -55,8 +55,8 @@ struct Item {
 // One header item: leading blanks skipped, the text up to a comma, blank or CR
 // (a LF is taken into the text and a CR right after it is dropped; NULs are
 // dropped), then what follows its end is consumed as the item's ending says.
-// Of the text only what can carry the number is kept, and no more of it than
-// any number needs.
+// Of the text only what can carry the number is kept, all of it however long:
+// a number may be written with any count of leading zeros.
 Item readItem(Reader& in) {
     while (in.next(' ')) in.skip();
     if (in.atEnd()) in.fail(62, in.place(), "the file ends before the fourth header number");
@@ -79,7 +79,7 @@ Item readItem(Reader& in) {
             afterLineFeed = false;
             continue;
         }
-        if (c != '\n' && c != '\t' && item.text.size() < keptItemLength) item.text += c;
+        if (c != '\n' && c != '\t') item.text += c;
         afterLineFeed = c == '\n';
     }
     item.end = in.place();

@@ -24,12 +24,12 @@ wait_text player "Do you require VGA graphics mode ?"
 keys player n Enter
 wait_text player "Binbags carried:"
 for key in Left Left Up Right Space Down Down; do keys player "$key"; done
-# The screen the player sees last: every key has been drawn once the panel's
-# clock has moved on twice since.
-seen=$(screen_of player)
-for _ in 1 2; do
-    for _ in $(seq 300); do [[ $(screen_of player) != "$seen" ]] && break; sleep 0.05; done
+# The screen the player sees last, once it has stood for half a second (the
+# panel's clock moves on once a second), so the replay shows it as long.
+for _ in $(seq 40); do
     seen=$(screen_of player)
+    sleep 0.5
+    [[ $(screen_of player) == "$seen" ]] && break
 done
 # The recording is written as the game goes.
 [[ -s $rec ]] || fail "nothing of the recording was written while the game went on"
@@ -49,7 +49,10 @@ for _ in $(seq 600); do
     [[ $(screen_of watcher) == "$seen" ]] && { shown=yes; break; }
     sleep 0.05
 done
-[[ $shown == yes ]] || fail "the replay never showed the screen the player last saw"
+if [[ $shown != yes ]]; then
+    fail "the replay never showed the screen the player last saw"
+    diff <(echo "$seen") <(screen_of watcher) || true
+fi
 wait_text watcher "End of the recording: the player ended the game. Press a key."
 [[ -s $work/watcher.status ]] && fail "the replay did not wait for a key at its end"
 keys watcher x

@@ -180,6 +180,90 @@ cd "$work/empty"
 "$prefix/$bin_dir/garvolk-screen" --version | head -1 | grep -qE '^garvolk-screen \(garvolk\) [0-9.]+$' ||
     fail "garvolk-screen --version"
 
+# The launcher creates, replaces and removes only plain names inside the data
+# folder: a manifest line naming a file elsewhere, with that file's
+# fingerprint, marks the manifest as damaged; it is rebuilt and removes nothing.
+cd "$work/elsewhere"
+fresh=$work/fresh
+XDG_DATA_HOME=$fresh play 0
+manifest=$fresh/garvolk/.garvolk-manifest
+cp "$data/screen1.asc" "$work/victim"
+print=$(awk '$2 == "screen1.asc" { print $1 }' "$manifest")
+printf '%s %s
+%s ../../victim
+' "$print" "$work/victim" "$print" >>"$manifest"
+XDG_DATA_HOME=$fresh play 0 --verbose
+same "$data/screen1.asc" "$work/victim" || fail "a manifest line removed a file outside the data folder"
+grep -q "manifest is damaged" "$work/err" || fail "a damaged manifest was not rebuilt: $(cat "$work/err")"
+grep -q / "$manifest" && fail "the rebuilt manifest still names files elsewhere"
+grep -q " screen1.asc$" "$manifest" || fail "the rebuilt manifest lost the install's files"
+
+# A manifest that is no regular file is damaged at once: a FIFO never holds
+# the launcher.
+rm "$manifest"
+mkfifo "$manifest"
+status=0
+XDG_DATA_HOME=$fresh timeout 20 "$garvolk" >"$work/out" 2>"$work/err" || status=$?
+[[ $status == 0 ]] || fail "a FIFO for a manifest ended the launcher with $status: $(cat "$work/err")"
+[[ -f $manifest && ! -p $manifest ]] || fail "a FIFO for a manifest was not replaced by a manifest"
+
+# A file of the install the game can play without is left out when it cannot
+# be read (here larger than the game reads of a file), and the game plays; a
+# screen that cannot be read still stops the launcher.
+mv "$data/sprite.grf" "$work/sprite.grf"
+truncate -s 8G "$data/sprite.grf"
+XDG_DATA_HOME=$work/huge play 0
+played_in "$work/huge/garvolk" || fail "an install with a huge sprite sheet did not play"
+grep -q "^garvolk: left out sprite.grf: .* cannot be read (larger than the 1048576 bytes" "$work/err" ||
+    fail "a sprite sheet left out was not said: $(cat "$work/err")"
+[[ -e $work/huge/garvolk/sprite.grf ]] && fail "a huge sprite sheet was copied"
+same "$data/screen1.asc" "$work/huge/garvolk/screen1.asc" || fail "the rest was not copied beside a huge file"
+mv "$work/sprite.grf" "$data/sprite.grf"
+cp "$data/screen3.asc" "$work/screen3.asc"
+truncate -s 2M "$data/screen3.asc"
+XDG_DATA_HOME=$work/huge play 2
+grep -q "screen3.asc: cannot be read" "$work/err" || fail "an unreadable screen: $(cat "$work/err")"
+[[ -f $work/played ]] && fail "the game started without one of its screens"
+mv "$work/screen3.asc" "$data/screen3.asc"
+
+# Launchers started together on an empty data folder take turns: each plays,
+# and the manifest lists every file of the install.
+offered=$(find "$data" -maxdepth 1 -type f | wc -l)
+for round in 1 2 3 4 5; do
+    together=$work/together
+    rm -rf "$together"
+    pids=()
+    for i in 1 2 3; do
+        XDG_DATA_HOME=$together STAND_IN_LOG=$work/played-$i "$garvolk" 2>"$work/err-$i" &
+        pids+=($!)
+    done
+    for i in 0 1 2; do
+        wait "${pids[$i]}" || fail "round $round: a launcher started with others failed: $(cat "$work/err-$((i + 1))")"
+    done
+    listed=$(grep -vc '^#' "$together/garvolk/.garvolk-manifest")
+    [[ $listed == "$offered" ]] || fail "round $round: the manifest lists $listed of $offered files"
+done
+
+# A first copy that meets a full disk (here a file-size limit the sprite sheet
+# is over) ends the launcher with the files before it in place; the next run
+# counts them as copied, so the manifest lists every file.
+cp "$data/sprite.grf" "$work/sprite.grf"
+head -c 30000 /dev/zero >>"$data/sprite.grf"
+status=0
+(
+    ulimit -f 27
+    XDG_DATA_HOME=$work/full exec "$garvolk"
+) >"$work/out" 2>"$work/err" || status=$?
+[[ $status == 2 ]] || fail "a copy that met a full disk ended the launcher with $status"
+grep -q "sprite.grf: cannot be written: Disk full" "$work/err" || fail "a full disk: $(cat "$work/err")"
+[[ -e $work/full/garvolk/screen1.asc && ! -e $work/full/garvolk/.garvolk-manifest ]] ||
+    fail "the copies before the full disk were not in place, or a manifest listed more"
+XDG_DATA_HOME=$work/full play 0
+listed=$(grep -vc '^#' "$work/full/garvolk/.garvolk-manifest")
+[[ $listed == "$offered" ]] || fail "after a full disk the manifest lists $listed of $offered files"
+ls -A "$work/full/garvolk" | grep -q '\.new$' && fail "a copy that met a full disk left its new file behind"
+mv "$work/sprite.grf" "$data/sprite.grf"
+
 # Without its game program the launcher says what is missing.
 rm "$game"
 cd "$work/elsewhere"

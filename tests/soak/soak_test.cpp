@@ -438,7 +438,8 @@ TEST(Soak, WholeGamesKeepTheRulesAfterEveryKey) {
         // Every run is recorded, and replayed below.
         std::string recorded;
         recording::Writer writer([&](std::string_view more) { recorded += more; });
-        const int status = session::record(player, writer, {}).status;
+        const recording::Ending ending = session::record(player, writer, {});
+        const int status = ending.status;
         recordedBytes += recorded.size();
         if (!player.saidNo) player.quitted();
         keys += player.keysChecked;
@@ -455,8 +456,7 @@ TEST(Soak, WholeGamesKeepTheRulesAfterEveryKey) {
         ASSERT_EQ(player.broken, "") << "run " << runs << ", after key " << player.keysChecked;
         // Every counter is a checked 16-bit number: one that left its range
         // would have ended the run in error 6 rather than wrapped.
-        ASSERT_EQ(status, 0) << "run " << runs << " ended in an error:\n"
-                             << textSnapshot(devices().console());
+        ASSERT_EQ(status, 0) << "run " << runs << " ended in an error: " << ending.message;
         const std::int64_t score = state.totalScore;
         const std::int64_t screen = state.screenNumber;
         expectChartReadsBack(dir);

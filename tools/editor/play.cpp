@@ -14,15 +14,11 @@
 #include "device/error.h"
 #include "device/files.h"
 #include "editor/save_file.h"
+#include "launcher/install_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// What the game reads besides its screens: the sprites and the title picture
-// for the graphics display, and the chart, without which the first game would
-// lose the display the player chose.
-const char* const dataFiles[] = {"sprite.grf", "garvolk", "highscr.dat"};
 
 bool isProgram(const fs::path& path) {
     struct stat st = {};
@@ -32,7 +28,7 @@ bool isProgram(const fs::path& path) {
 
 // The first data file the folder lacks, or nothing.
 std::optional<fs::path> missingData(const fs::path& folder) {
-    for (const char* name : dataFiles) {
+    for (const char* name : playFolderData) {
         std::error_code ec;
         if (!fs::is_regular_file(folder / name, ec)) return folder / name;
     }
@@ -41,38 +37,19 @@ std::optional<fs::path> missingData(const fs::path& folder) {
 
 }  // namespace
 
-std::string ownFolder() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : self.parent_path().string();
-}
-
 std::optional<GamePlace> findGame(const std::string& toolFolder, std::string& looked) {
-    fs::path here = toolFolder;
-    struct Layout {
-        fs::path program;
-        fs::path data;
-    };
-    fs::path prefix = here.parent_path();
-    Layout standard{prefix / "lib" / "garvolk" / "garvolk", prefix / "share" / "garvolk"};
-    Layout games{prefix / "lib" / "games" / "garvolk" / "garvolk",
-                 prefix / "share" / "games" / "garvolk"};
-    // A tool installed in games/ belongs to the games layout first.
-    bool inGames = here.filename() == "games";
-    const Layout layouts[] = {
-        {here / "garvolk", here / "play"},
-        inGames ? games : standard,
-        inGames ? standard : games,
-    };
+    // The build's own first, where the tool stands beside the game it built;
+    // else the install the tool belongs to.
+    const Install places[] = {builtBeside(toolFolder), installBeside(toolFolder)};
     looked.clear();
-    for (const Layout& l : layouts) {
+    for (const Install& place : places) {
         std::string lacking;
-        if (!isProgram(l.program)) {
-            lacking = "no game program " + l.program.string();
-        } else if (std::optional<fs::path> missing = missingData(l.data)) {
+        if (!isProgram(place.game)) {
+            lacking = "no game program " + place.game.string();
+        } else if (std::optional<fs::path> missing = missingData(place.data)) {
             lacking = "no " + missing->string();
         } else {
-            return GamePlace{l.program, l.data};
+            return GamePlace{place.game, place.data};
         }
         looked += (looked.empty() ? "" : "; ") + lacking;
     }
@@ -85,7 +62,7 @@ std::string makePlayFolder(const GamePlace& game, const std::string& screenBytes
     try {
         fs::path folder = pattern;
         saveScreenFile((folder / "screen1.asc").string(), screenBytes);
-        for (const char* name : dataFiles) {
+        for (const char* name : playFolderData) {
             std::error_code ec;
             fs::copy_file(fs::path(game.data) / name, folder / name, ec);
             if (ec) throw GameError{errnoToErrorNumber(ec.value())};

@@ -13,15 +13,10 @@ struct GamePlace {
     std::string data;     // the folder of its shipped data
 };
 
-// The game beside the tool, as the build lays it out (the program beside the
-// tool, its data in play/) or as it is installed (lib/garvolk/ and
-// share/garvolk/ beside the tool's bin/, or Debian's lib/games/garvolk/ and
-// share/games/garvolk/ beside games/). Nothing when none holds a game;
-// `looked` then says what each place lacks.
+// The game beside the tool: as the build lays it out (the program beside the
+// tool, its data in play/), or as the tool's install lays it out. Nothing when
+// neither holds a game; `looked` then says what each place lacks.
 std::optional<GamePlace> findGame(const std::string& toolFolder, std::string& looked);
-
-// The folder of the running program.
-std::string ownFolder();
 
 // A new folder holding screen1.asc and the game's data; GameError on failure.
 std::string makePlayFolder(const GamePlace& game, const std::string& screenBytes);

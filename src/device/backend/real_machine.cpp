@@ -8,7 +8,6 @@
 #include "device/backend/terminal/signals.h"
 #include "device/error.h"
 #include "device/file_lock.h"
-#include "device/files.h"
 
 namespace {
 
@@ -40,11 +39,6 @@ int msUntilClockShows(double until) {
     return int(std::clamp(ms, 0.0, double(longestSleepMs)));
 }
 
-// A long file read is ended by an ending signal as a wait is.
-void endOnEndingSignal() {
-    if (int number = endingSignal()) throw ProgramEnd{128 + number};
-}
-
 // A wait for a lock another game holds gives up when the program is asked to
 // end.
 bool endingAsked() {
@@ -56,7 +50,6 @@ bool endingAsked() {
 RealMachine::RealMachine() {
     // Before curses starts, so it leaves these signals to the game.
     catchEndingSignals();
-    setReadCheck(endOnEndingSignal);
     setLockWaitCheck(endingAsked);
     if (Terminal::available()) terminal_ = std::make_unique<Terminal>();
     window_ = makeWindow();

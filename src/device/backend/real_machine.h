@@ -28,6 +28,7 @@ class RealMachine : public Machine {
     // Shows each step of an animation in the window, the steps kept one
     // display refresh apart; keys typed meanwhile wait for the game.
     void animationStep() override;
+    void beforeFileBlock() override { endOnSignal(); }
 
   private:
     void endOnSignal() const;

@@ -7,11 +7,13 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <stdexcept>
 
 #include "device/backend/terminal/shell_terminal.h"
 #include "device/backend/terminal/signals.h"
 #include "device/cp437.h"
 #include "editor/play.h"
+#include "launcher/install_paths.h"
 
 namespace {
 
@@ -228,7 +230,12 @@ namespace {
 
 void play(Editor& editor, EditorTerminal& terminal, const std::string& screen) {
     std::string looked;
-    std::optional<GamePlace> game = findGame(ownFolder(), looked);
+    std::optional<GamePlace> game;
+    try {
+        game = findGame(ownFolder().string(), looked);
+    } catch (const std::runtime_error& failure) {
+        looked = failure.what();
+    }
     if (!game) {
         editor.tell("cannot play: the game is not beside garvolk-screen (" + looked + ")", true);
         return;

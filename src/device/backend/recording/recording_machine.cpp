@@ -67,12 +67,10 @@ RecordingMachine::RecordingMachine(Machine& inner, Writer& writer, Counters coun
                                    std::vector<std::string> watched)
     : inner_(inner), writer_(writer), counters_(std::move(counters)), watched_(std::move(watched)) {
     installed = this;
-    innerCheck_ = setReadCheck(readCheck);
     setOpenWatch(openWatch);
 }
 
 RecordingMachine::~RecordingMachine() {
-    setReadCheck(innerCheck_);
     setOpenWatch(nullptr);
     installed = nullptr;
 }
@@ -159,14 +157,12 @@ void RecordingMachine::animationStep() {
     }
 }
 
-void RecordingMachine::readCheck() {
-    RecordingMachine& self = *installed;
-    ++self.reads_;
-    if (!self.innerCheck_) return;
+void RecordingMachine::beforeFileBlock() {
+    ++reads_;
     try {
-        self.innerCheck_();
+        inner_.beforeFileBlock();
     } catch (const ProgramEnd&) {
-        self.ended(Call::read, self.reads_);
+        ended(Call::read, reads_);
     }
 }
 

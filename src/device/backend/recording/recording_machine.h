@@ -22,8 +22,8 @@ using Counters = std::function<std::vector<std::int64_t>()>;
 // answers: each key poll as the game took it, each clock reading, each answer
 // to a window, the watched files each time the game opens one, and an end the
 // machine caused. At every key it adds a checkpoint. The game cannot tell it
-// from the machine it wraps. While it is installed it is the files' read check
-// and open watch; one at a time.
+// from the machine it wraps. While it lives it is the files' open watch; one
+// at a time.
 class RecordingMachine : public Machine {
   public:
     RecordingMachine(Machine& inner, Writer& writer, Counters counters,
@@ -39,6 +39,7 @@ class RecordingMachine : public Machine {
     bool openWindow() override;
     void sound(int hz, double seconds) override;
     void animationStep() override;
+    void beforeFileBlock() override;
 
     // What the displays and counters show now, and the inner machine's clock.
     Checkpoint checkpoint() const;
@@ -47,7 +48,6 @@ class RecordingMachine : public Machine {
     void setFlushClock(std::function<double()> seconds) { flushClock_ = std::move(seconds); }
 
   private:
-    static void readCheck();
     static void openWatch(const std::string& name);
     [[noreturn]] void ended(Call call, std::uint64_t index);
     void mayFlush();
@@ -58,7 +58,6 @@ class RecordingMachine : public Machine {
     std::vector<std::string> watched_;
     const Displays* displays_ = nullptr;
     mutable DisplaysDigest digest_;
-    FileReadCheck innerCheck_ = nullptr;
     std::function<double()> flushClock_;
     double lastFlush_ = 0;
     std::uint64_t polls_ = 0, idles_ = 0, animations_ = 0, reads_ = 0;

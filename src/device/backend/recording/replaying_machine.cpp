@@ -32,12 +32,10 @@ ReplayingMachine::ReplayingMachine(const Recording& recording, Counters counters
       watched_(std::move(watched)),
       shower_(shower) {
     installed = this;
-    innerCheck_ = setReadCheck(readCheck);
     setOpenWatch(openWatch);
 }
 
 ReplayingMachine::~ReplayingMachine() {
-    setReadCheck(innerCheck_);
     setOpenWatch(nullptr);
     installed = nullptr;
 }
@@ -189,10 +187,9 @@ void ReplayingMachine::animationStep() {
     if (shower_) onShower([&] { shower_->animationStep(); });
 }
 
-void ReplayingMachine::readCheck() {
-    ReplayingMachine& self = *installed;
-    ++self.reads_;
-    self.endIfRecorded(Call::read, self.reads_);
+void ReplayingMachine::beforeFileBlock() {
+    ++reads_;
+    endIfRecorded(Call::read, reads_);
 }
 
 void ReplayingMachine::openWatch(const std::string& name) {

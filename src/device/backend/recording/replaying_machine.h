@@ -33,8 +33,7 @@ struct WatcherEnded {
 // as the game asks (a check); given a machine to show on, it shows the game
 // there at the pace it was played, and takes the watcher's keys from it:
 // Space pauses, + and - change the speed from a quarter to sixteen times, Q
-// ends. While it is installed it is the files' read check and open watch; one
-// at a time.
+// ends. While it lives it is the files' open watch; one at a time.
 class ReplayingMachine : public Machine {
   public:
     ReplayingMachine(const Recording& recording, Counters counters,
@@ -50,6 +49,7 @@ class ReplayingMachine : public Machine {
     bool openWindow() override;
     void sound(int hz, double seconds) override;
     void animationStep() override;
+    void beforeFileBlock() override;
 
     Checkpoint checkpoint() const;
     // Lets the recorded time go by up to the moment, when shown.
@@ -66,7 +66,6 @@ class ReplayingMachine : public Machine {
 
   private:
     static constexpr double speeds[] = {0.25, 0.5, 1, 2, 4, 8, 16};
-    static void readCheck();
     static void openWatch(const std::string& name);
     void endIfRecorded(Call call, std::uint64_t index) const;
     // Takes the watcher's keys; throws WatcherEnded on Q.
@@ -83,7 +82,6 @@ class ReplayingMachine : public Machine {
     Machine* shower_;
     const Displays* displays_ = nullptr;
     mutable DisplaysDigest digest_;
-    FileReadCheck innerCheck_ = nullptr;
 
     std::size_t keyRun_ = 0, clockRun_ = 0;
     std::uint64_t keyInRun_ = 0, clockInRun_ = 0;

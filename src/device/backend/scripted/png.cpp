@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "device/error.h"
+#include "device/files.h"
 #include "device/palette.h"
 
 namespace {
@@ -111,9 +113,12 @@ void writePng(const Picture& picture, const std::string& path) {
     chunk(file, "PLTE", colours);
     chunk(file, "IDAT", packed);
     chunk(file, "IEND", {});
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    if (!out) throw std::runtime_error("PNG: cannot write " + path);
+    try {
+        replaceFile(path, newNameBeside(path),
+                    {reinterpret_cast<const char*>(file.data()), file.size()});
+    } catch (const GameError& failure) {
+        throw std::runtime_error("PNG: cannot write " + path + ": " + errorMessage(failure.number));
+    }
 }
 
 void writePlanarPng(const PlanarScreen& screen, const std::string& path) {
