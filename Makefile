@@ -31,8 +31,9 @@ build: configure
 play: build
 	cd $(BUILD)/play && ./garvolk.bin
 
+# A test skipped is named with its reason after the summary.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	scripts/run-tests $(BUILD) $(JOBS)
 
 # What a waiting game costs, in a terminal and in a window, beside a peer
 # terminal game: one table of figures against their targets. Not a test.
@@ -44,7 +45,7 @@ bench: build
 test-asan: bootstrap
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DGARVOLK_SANITIZE=ON $(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(ASAN) -j $(JOBS)
-	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
+	scripts/run-tests $(ASAN) $(JOBS)
 
 # The game for players: `garvolk` in $(PREFIX)/bin, its data in
 # $(PREFIX)/share/garvolk, the game program in $(PREFIX)/lib/garvolk.
@@ -52,10 +53,15 @@ install: build
 	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
 
 # The Debian package, in Debian's games layout, built as a packager builds it
-# and then read back to check its files and control fields.
+# and then read back to check its files and control fields. It is built with
+# Debian's own build flags, every hardening on (stack protector, fortified
+# functions, read-only relocations bound at start), as a Debian build gets them.
+package: BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package: bootstrap
 	cmake -S . -B $(PACKAGE) -DCMAKE_BUILD_TYPE=Release -DGARVOLK_LAYOUT=games \
-		-DBUILD_TESTING=OFF $(WERROR) $(CMAKE_FLAGS)
+		-DBUILD_TESTING=OFF $(WERROR) \
+		-DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) CPPFLAGS) $$($(BUILDFLAGS) CXXFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS)" $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE) -j $(JOBS)
 	cd $(PACKAGE) && cpack -G DEB
 	tests/install/package.sh $(PACKAGE)

@@ -62,13 +62,31 @@ foreach(page garvolk.6 garvolk-screen.6)
         list(APPEND GARVOLK_MAN_PAGES ${CMAKE_BINARY_DIR}/man/${page})
     endif()
 endforeach()
-add_custom_target(install_files ALL DEPENDS ${GARVOLK_ICON} ${GARVOLK_MAN_PAGES})
+set(GARVOLK_MADE_FILES ${GARVOLK_ICON} ${GARVOLK_MAN_PAGES})
+if(GARVOLK_LAYOUT STREQUAL "games")
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+        COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+        DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog VERBATIM)
+    list(APPEND GARVOLK_MADE_FILES ${CMAKE_BINARY_DIR}/changelog.gz)
+endif()
+add_custom_target(install_files ALL DEPENDS ${GARVOLK_MADE_FILES})
 # The icon is drawn from the play folder's sprite sheet: made once, by the play
 # folder, never by two rules at once writing the same file.
 add_dependencies(install_files play_folder)
 
 install(TARGETS garvolk-launcher garvolk-screen RUNTIME DESTINATION ${GARVOLK_BIN_DIR})
 install(TARGETS garvolk garvolk-recorder RUNTIME DESTINATION ${GARVOLK_GAME_DIR})
+# A stripped install strips the programs as Debian does: besides their
+# symbols, the compilers' notes (.comment, .note) that no one running them
+# needs.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(program ${GARVOLK_BIN_DIR}/garvolk ${GARVOLK_BIN_DIR}/garvolk-screen ${GARVOLK_GAME_DIR}/garvolk
+                ${GARVOLK_GAME_DIR}/garvolk-recorder)
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
+    endif()")
 
 set(GARVOLK_DATA_FILES ${PLAY_DIR}/sprite.grf ${PLAY_DIR}/garvolk ${CMAKE_SOURCE_DIR}/data/highscr.dat)
 foreach(screen ${SCREEN_FILES})
@@ -85,8 +103,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CHANGELOG.md
     DESTINATION ${GARVOLK_DOC_DIR})
 if(GARVOLK_LAYOUT STREQUAL "games")
     # Debian's form of the licence notice; the licence itself is in
-    # /usr/share/common-licenses.
-    install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${GARVOLK_DOC_DIR})
+    # /usr/share/common-licenses. The package's own changelog, compressed as
+    # Debian's are.
+    install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+        DESTINATION ${GARVOLK_DOC_DIR})
 else()
     install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${GARVOLK_DOC_DIR})
 endif()
@@ -112,10 +132,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The game loads SDL itself when the window is first opened, which the
-# library dependencies found in the programs cannot see: it is named here, in
-# the oldest version with every function the window calls (2.0.5).
+# library dependencies found in the programs cannot see, and plays in the
+# terminal without it: it is recommended here, as Debian does a library loaded
+# at run time, in the oldest version with every function the window calls
+# (2.0.5).
 if(GARVOLK_WINDOW)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.5)")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0 (>= 2.0.5)")
 endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -5,21 +5,24 @@
 // checked for the tones the speaker was asked for, placed where they belong.
 #if GARVOLK_HAVE_ALSA
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "device/backend/audio/audio_port.h"
 #include "device/backend/audio/tone_queue.h"
-#include "device/backend/window_port.h"
 #include "device/machine.h"
 #include "device/speaker.h"
 
@@ -177,16 +180,86 @@ TEST(CardAudio, TonesAreRecordedOnTimeInOrderWithTheirPitchAndLength) {
     EXPECT_LT(double(samples.size()) / rate, heard[1].end + 0.05);
 }
 
+// The threads of the test program.
+int threads() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Waits up to 20 s until the sound thread has ended; false if it never does.
+bool soundThreadEnds() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (threads() > 1) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 TEST(CardAudio, NoCardIsASilentSpeakerWithoutALineOnStandardError) {
     // A configuration without a default device, as on a machine without a
     // card: ALSA's library would complain of it on standard error.
     const AlsaConfig config;
     config.write("");
     testing::internal::CaptureStderr();
-    auto audio = makeAudio();
+    {
+        auto audio = makeAudio();
+        ASSERT_NE(audio, nullptr);
+        audio->sound(440, 0.1);
+        EXPECT_TRUE(soundThreadEnds());
+        audio->sound(440, 0.1);
+    }
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(audio, nullptr);
     EXPECT_EQ(said, "");
+}
+
+// A card over a pipe that no one reads: its opening blocks until a reader
+// comes, or, with a reader that never reads, its writes block once the pipe
+// is full. The game's calls to the card all return at once all the same, its
+// end does not wait for the card, and the sound thread lets go of the card
+// once the pipe is read.
+TEST(CardAudio, ACardThatNeverAnswersHoldsUpNothing) {
+    for (const bool heldOpen : {false, true}) {
+        SCOPED_TRACE(heldOpen ? "a reader that never reads" : "no reader");
+        const AlsaConfig config;
+        const auto pipe = config.dir() / "card.fifo";
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        config.write("pcm.!default { type file slave.pcm { type null } file \"" + pipe.string() +
+                     "\" format \"raw\" }\n");
+        // Read and write, so that its opening neither waits nor reads.
+        const int reader = heldOpen ? ::open(pipe.c_str(), O_RDWR | O_NONBLOCK) : -1;
+        // The calls a game makes, on a thread of their own: a call that never
+        // returns leaves it behind, and fails the case.
+        auto calls = std::make_shared<std::atomic<bool>>(false);
+        std::thread([calls] {
+            auto audio = makeAudio();
+            for (int i = 0; i < 20; ++i) {
+                audio->sound(523, 0.5);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            audio.reset();
+            *calls = true;
+        }).detach();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!*calls && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(*calls) << "a call to the card did not return";
+        // The sound thread, caught in the card, goes on by itself once the
+        // pipe is read, and ends.
+        const int drain = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(drain, 0);
+        std::vector<char> bytes(1 << 16);
+        const auto drained = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (threads() > 1 && std::chrono::steady_clock::now() < drained) {
+            if (::read(drain, bytes.data(), bytes.size()) <= 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(threads(), 1);
+        ::close(drain);
+        if (reader >= 0) ::close(reader);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,11 @@ struct Console : ::testing::Test {
     std::string row(int r, int from, int length) {
         return devices().text.rowText(r).substr(std::size_t(from - 1), std::size_t(length));
     }
+    int bells() const {
+        int rung = 0;
+        for (const ScriptedMachine::Sound& s : machine.sounds()) rung += s.hz == 800;
+        return rung;
+    }
 };
 
 TEST_F(Console, APromptWithAndWithoutTheMark) {
@@ -37,14 +42,50 @@ TEST_F(Console, ARejectedEntryIsAskedAgain) {
     EXPECT_EQ(devices().text.cursorRow(), 4);
 }
 
+// A line whose last glyph stands in column 80 leaves the cursor pending there,
+// and Enter gives one line end: a refused entry's "Redo from start" stands on
+// the very next row, at the bottom of the screen as in the middle.
+TEST_F(Console, ALineEndingInColumn80GetsOneLineEnd) {
+    // As the dog ending asks, with no mark: the answer fills columns 27 to 80.
+    const std::string typed = "a," + std::string(52, 'x');
+    for (int top : {10, 24}) {
+        SCOPED_TRACE(top);
+        cls();
+        devices().text.locate(top, 1);
+        machine.type(typed + "\rno\r");
+        EXPECT_EQ(lineInput("Do you wish to play again?", false), "no");
+        // At the bottom the line end moves the screen up, once for each line.
+        const int shown = top == 24 ? 21 : top;
+        EXPECT_EQ(row(shown, 1, 80), "Do you wish to play again?" + typed);
+        EXPECT_EQ(row(shown + 1, 1, 16), "Redo from start ");
+        EXPECT_EQ(row(shown + 2, 1, 29), "Do you wish to play again?no ");
+        EXPECT_EQ(devices().text.cursorRow(), shown + 3);
+        EXPECT_EQ(devices().text.cursorCol(), 1);
+    }
+}
+
 TEST_F(Console, EditingShowsOnTheScreenAndRefusedKeysRing) {
     const std::string bs(1, '\b');
     machine.keys(
         {"a", "b", "c", ScriptedMachine::left(), bs, ScriptedMachine::extended(scanF1), "\r"});
     EXPECT_EQ(lineInput("", false), "ac");
     EXPECT_EQ(row(1, 1, 4), "ac  ");
-    ASSERT_EQ(devices().speaker.log().size(), 1u);  // F1 was refused
+    EXPECT_EQ(bells(), 1);  // F1 was refused
     EXPECT_FALSE(devices().caret.visible);
+}
+
+// Bells asked for one after another each ring, queued behind the one before
+// while the game goes on.
+TEST_F(Console, EveryBellRings) {
+    const std::string f1 = ScriptedMachine::extended(scanF1);
+    machine.keys({f1, f1, f1, "y", "\r"});
+    const double began = machine.clock();
+    EXPECT_EQ(lineInput("Again", true), "y");
+    EXPECT_EQ(bells(), 3);
+    EXPECT_LT(machine.clock() - began, 0.25);  // no bell made the game wait
+    machine.advance(1);
+    print("\a\a\a\a\a");  // five cells of glyph 7
+    EXPECT_EQ(bells(), 8);
 }
 
 // A paste far past the 255 characters an entry holds: the refused keys ring
@@ -54,7 +95,7 @@ TEST_F(Console, APastePastTheLimitRingsNoQueueOfBells) {
     double began = machine.clock();
     EXPECT_EQ(lineInput("", false).size(), 255u);
     EXPECT_LT(machine.clock() - began, 1.0);
-    EXPECT_LE(devices().speaker.log().size(), 5u);
+    EXPECT_LE(bells(), 5);
 }
 
 TEST_F(Console, ALongLineAtTheBottomScrollsWithTheScreen) {

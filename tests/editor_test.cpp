@@ -287,13 +287,18 @@ TEST_F(EditorTest, SaveAsksOverAFileChangedSinceAndKeepsItWhenItFails) {
     EXPECT_EQ(gone.message(), "not saved: error 53 (File not found)");
     EXPECT_TRUE(gone.modified());
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "sub"));
-    // Nothing is written over a folder, and no new file is left beside it.
+    // Nothing is written over a folder, nor over a write-protected file, by the
+    // superuser either, and no new file is left beside them.
     std::filesystem::create_directory(dir.path() / "folder.asc");
     EXPECT_EQ(errorOf([] { saveScreenFile("folder.asc", "bytes"); }), 75);
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder.asc"));
+    dir.write("locked.asc", "theirs");
+    ::chmod("locked.asc", 0444);
+    EXPECT_EQ(errorOf([] { saveScreenFile("locked.asc", "bytes"); }), 70);
+    EXPECT_EQ(dir.read("locked.asc"), "theirs");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
-              2);
+              3);
 }
 
 TEST_F(EditorTest, EveryShippedScreenSavedUnchangedStaysByteForByte) {

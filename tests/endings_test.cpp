@@ -97,7 +97,7 @@ TEST_F(Endings, TheSirenStopsAtAKey) {
         machine.setBudget(60);
         EXPECT_THROW(dogEnding(), ScriptExhausted);  // at the chart, long after
         std::size_t tones = 0;
-        for (const ToneRecord& t : devices().speaker.log()) tones += t.hz > 0;
+        for (const ScriptedMachine::Sound& t : machine.sounds()) tones += t.hz > 0;
         EXPECT_EQ(tones, c.tones);
         EXPECT_EQ(row(11).substr(32, 25), "Press any key to continue");
     }

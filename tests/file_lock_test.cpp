@@ -25,15 +25,6 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The check a wait makes between its tries, in force while it lives.
-class LockWaitCheck {
-  public:
-    explicit LockWaitCheck(bool (*check)()) { setLockWaitCheck(check); }
-    ~LockWaitCheck() { setLockWaitCheck(nullptr); }
-    LockWaitCheck(const LockWaitCheck&) = delete;
-    LockWaitCheck& operator=(const LockWaitCheck&) = delete;
-};
-
 std::atomic<bool> endingSent{false};
 
 TEST(FileLock, ASecondHolderWaitsUntilTheFirstLetsGo) {
@@ -65,15 +56,28 @@ TEST(FileLock, AWaitThatRunsOutOrIsAskedToEndIsPermissionDenied) {
     EXPECT_GE(secondsSince(start), 0.2);
 
     endingSent = false;
-    LockWaitCheck check([] { return endingSent.load(); });
     std::thread signal([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         endingSent = true;
     });
     start = Clock::now();
-    EXPECT_EQ(errorOf([] { FileLock("chart", 60.0); }), error::permissionDenied);
+    EXPECT_EQ(errorOf([] { FileLock("chart", 60.0, [] { return endingSent.load(); }); }),
+              error::permissionDenied);
     signal.join();
     EXPECT_LT(secondsSince(start), 30.0);
+}
+
+// A save on the program's way out, already asked to end, still has its seconds
+// to wait for another game's save.
+TEST(FileLock, AProgramAlreadyEndingStillWaitsItsTurn) {
+    WorkingDirectory dir;
+    std::optional<FileLock> other(std::in_place, "chart");
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        other.reset();
+    });
+    EXPECT_EQ(errorOf([] { FileLock("chart", FileLock::patience, [] { return true; }); }), 0);
+    holder.join();
 }
 
 // Another program holds the lock, and lets it go by ending, without a word.
@@ -110,9 +114,10 @@ TEST(FileLock, TheLockFileIsMadeAsEveryFileOfTheGame) {
     };
     const Case cases[] = {
         {"a link to a file elsewhere",
-         [] { std::filesystem::create_symlink("private", "chart.lock"); }, error::pathNotFound},
+         [] { std::filesystem::create_symlink("private", "chart.lock"); },
+         error::pathFileAccessError},
         {"a link to nowhere", [] { std::filesystem::create_symlink("nowhere", "chart.lock"); },
-         error::pathNotFound},
+         error::pathFileAccessError},
         {"a FIFO", [] { mkfifo("chart.lock", 0666); }, error::pathFileAccessError},
         {"a folder", [] { std::filesystem::create_directory("chart.lock"); },
          error::pathFileAccessError},

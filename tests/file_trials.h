@@ -14,6 +14,7 @@
 #include <string>
 
 #include "device/error.h"
+#include "device/file_lock.h"
 #include "device/files.h"
 
 // Hostile and huge files for the file services' tests.

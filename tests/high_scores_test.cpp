@@ -20,6 +20,7 @@
 #include "file_trials.h"
 #include "game_fixture.h"
 #include "golden.h"
+#include "scores/chart_format.h"
 #include "state/state.h"
 
 namespace {
@@ -300,7 +301,7 @@ TEST_F(Chart, AFailedSaveKeepsTheOldChart) {
         try {
             std::optional<FileSizeLimit> limit;
             if (c.writeLimit) limit.emplace(c.writeLimit);
-            saveHighScores();
+            saveHighScores(state.highScores[0]);
         } catch (const GameError& error) {
             number = error.number;
         }
@@ -334,7 +335,7 @@ TEST_F(Chart, TheNewChartIsNeverWrittenThroughALink) {
         dir.write("victim", "someone's file\n");
         std::filesystem::create_symlink(target, "highscr.tmp");
         setTable({{"Ann", 3}, {"Bea", 2}, {"Cy", 1}});
-        saveHighScores();
+        saveHighScores(state.highScores[0]);
         EXPECT_EQ(dir.read("victim"), "someone's file\n");
         EXPECT_FALSE(std::filesystem::exists("nowhere"));
         EXPECT_FALSE(std::filesystem::is_symlink("highscr.dat"));
@@ -362,7 +363,7 @@ TEST_F(Chart, TheNewChartKeepsTheOldOnesPermissions) {
             chmod("highscr.dat", mode_t(c.oldMode));
         }
         const mode_t previous = umask(c.umask);
-        saveHighScores();
+        saveHighScores(state.highScores[0]);
         umask(previous);
         struct stat saved {};
         ASSERT_EQ(stat("highscr.dat", &saved), 0);
@@ -413,8 +414,127 @@ TEST_F(Chart, AChartThatIsNotARegularFileIsRefusedAndKept) {
         } catch (const ProgramEnd& end) {
             ASSERT_EQ(end.message, "error 75: Path/File access error in highscr.dat");
         }
-        EXPECT_EQ(errorOf(saveHighScores), error::pathFileAccessError);
+        EXPECT_EQ(errorOf([] { saveHighScores({"Dot", 50}); }), error::pathFileAccessError);
         EXPECT_FALSE(std::filesystem::is_regular_file("highscr.dat"));
+    }
+}
+
+// Two games that loaded the same chart end one after the other: the second
+// entry goes into the chart as the first game left it, so neither is lost while
+// both have a place.
+TEST_F(Chart, TwoGamesOnOneChartKeepBothEntries) {
+    const Table listed = {{"Ann", 300}, {"Bea", 200}, {"Cy", 100}};
+    const Table zeros = {{"", 0}, {"", 0}, {"", 0}};
+    struct Case {
+        const char* what;
+        const char* file;  // the chart both games loaded; nullptr: none
+        Table loaded;
+        int first;
+        int second;
+        Table after;
+    } cases[] = {
+        {"both have a place",
+         "\"Ann\",300\r\n\"Bea\",200\r\n\"Cy\",100\r\n",
+         listed,
+         250,
+         260,
+         {{"Ann", 300}, {"BBBB", 260}, {"AAAA", 250}}},
+        {"an equal score goes below the one stored first",
+         "\"Ann\",300\r\n\"Bea\",200\r\n\"Cy\",100\r\n",
+         listed,
+         250,
+         250,
+         {{"Ann", 300}, {"AAAA", 250}, {"BBBB", 250}}},
+        {"the second has no place any more",
+         "\"Ann\",300\r\n\"Bea\",200\r\n\"Cy\",100\r\n",
+         listed,
+         350,
+         150,
+         {{"AAAA", 350}, {"Ann", 300}, {"Bea", 200}}},
+        {"the first made the chart", nullptr, zeros, 50, 40, {{"AAAA", 50}, {"BBBB", 40}, {"", 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("highscr.dat");
+        if (c.file) dir.write("highscr.dat", c.file);
+        for (auto [score, name] : {std::pair(c.first, "AAAA"), std::pair(c.second, "BBBB")}) {
+            setTable(c.loaded);
+            state.totalScore = Int16(score);
+            machine.type(std::string(name) + "\r ");
+            enterHighScore();
+            EXPECT_FALSE(machine.keysLeft());
+        }
+        EXPECT_EQ(table(), c.after);
+        EXPECT_EQ(dir.read("highscr.dat"), chartRecords(state.highScores));
+    }
+}
+
+int waitChecks = 0;
+
+// A save that may not go on leaves the chart byte for byte and ends the game
+// with the chart's name: a chart that says it is not to be changed (even to
+// the superuser), or one another game keeps for longer than a save may wait
+// or past the moment the program is asked to end.
+TEST_F(Chart, ASaveThatMayNotGoOnKeepsTheChart) {
+    const std::string old = "\"Ann\",300\r\n\"Bea\",200\r\n\"Cy\",100\r\n";
+    struct Case {
+        const char* what;
+        bool writeProtected;
+        bool heldByAnother;
+    } cases[] = {
+        {"a write-protected chart", true, false},
+        {"a chart another game holds", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("highscr.dat", old);
+        ::chmod("highscr.dat", c.writeProtected ? 0444 : 0644);
+        std::optional<FileLock> other;
+        if (c.heldByAnother) other.emplace("highscr.dat");
+        // The program is asked to end once the save waits.
+        waitChecks = 0;
+        machine.askToEndWhen([] { return ++waitChecks > 1; });
+        setTable({{"Ann", 300}, {"Bea", 200}, {"Cy", 100}});
+        state.totalScore = 400;
+        machine.type("Dot\r ");
+        expectTheProgramEnds(1, "error 70: Permission denied in highscr.dat");
+        EXPECT_EQ(dir.read("highscr.dat"), old);
+        EXPECT_FALSE(std::filesystem::exists("highscr.tmp"));
+    }
+}
+
+// A chart reached through a link is never read, whatever the link reaches, and
+// never replaced: the first game plays on without it and its save is refused
+// under the chart's name; a later game ends at once, as for a chart that cannot
+// be read.
+TEST_F(Chart, ALinkedChartIsNeitherReadNorReplaced) {
+    for (const char* target : {"private", "nowhere"}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove("highscr.dat");
+        dir.write("private", "\"Secret\",999\r\n\"\",0\r\n\"\",0\r\n");
+        std::filesystem::create_symlink(target, "highscr.dat");
+
+        resetState();
+        state.graphicsMode = true;
+        loadHighScores();
+        EXPECT_FALSE(state.graphicsMode);
+        EXPECT_EQ(table(), (Table{{"", 0}, {"", 0}, {"", 0}}));
+        playHasBegun();
+        state.totalScore = 50;
+        machine.type("Dot\r ");
+        expectTheProgramEnds(1, "error 75: Path/File access error in highscr.dat");
+
+        inALaterGame();
+        try {
+            loadHighScores();
+            ADD_FAILURE() << "the load went on";
+        } catch (const ProgramEnd& end) {
+            EXPECT_EQ(end.message, "error 75: Path/File access error in highscr.dat");
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink("highscr.dat"));
+        EXPECT_EQ(dir.read("private"), "\"Secret\",999\r\n\"\",0\r\n\"\",0\r\n");
+        EXPECT_FALSE(std::filesystem::exists("nowhere"));
+        EXPECT_FALSE(std::filesystem::exists("highscr.tmp"));
     }
 }
 
@@ -429,6 +549,14 @@ TEST_F(Chart, AHugeChartIsReadInBoundedMemory) {
     loadHighScores();
     EXPECT_LT(peakMemoryKb() - before, 16 * 1024);
     EXPECT_EQ(table(), (Table{{"keep", 1}, {"keep", 1}, {"keep", 1}}));
+
+    // The save reads it no further, and never replaces what it could not read.
+    playHasBegun();
+    state.totalScore = 50;
+    machine.type("Dot\r ");
+    expectTheProgramEnds(1, "error 7: Out of memory in highscr.dat");
+    EXPECT_LT(peakMemoryKb() - before, 16 * 1024);
+    EXPECT_EQ(std::filesystem::file_size("highscr.dat"), std::uintmax_t(64) << 20);
 }
 
 // The machine of a player whose program is ended (a signal, a closed terminal)
@@ -486,10 +614,8 @@ TEST_F(Chart, TheStartingChartLoads) {
             EXPECT_GT(rows[i - 1].score, rows[i].score);
         }
     }
-    saveHighScores();
-    std::ifstream shipped(std::filesystem::path(GARVOLK_SOURCE_DIR) / "data" / "highscr.dat",
-                          std::ios::binary);
-    EXPECT_EQ(dir.read("highscr.dat"), std::string(std::istreambuf_iterator<char>(shipped), {}));
+    // It is written as the game writes a chart.
+    EXPECT_EQ(chartRecords(state.highScores), dir.read("highscr.dat"));
 }
 
 }  // namespace

@@ -69,9 +69,9 @@ class Loop : public ScreenFixture {
         return play(playScreen);
     }
     int beeps() const {
-        const auto& log = devices().speaker.log();
+        const auto& log = machine.sounds();
         return int(std::count_if(log.begin(), log.end(),
-                                 [](const ToneRecord& t) { return t.hz == 1000; }));
+                                 [](const ScriptedMachine::Sound& t) { return t.hz == 1000; }));
     }
     // Every cell of the View but the player's shows its map glyph.
     static void expectViewShowsTheMap() {
@@ -295,13 +295,15 @@ TEST_F(Loop, AScreenWithoutItemsIsClearedOnceDrawnAndTheTuneSoundsFirst) {
     EXPECT_EQ(state.totalScore, 70);
     EXPECT_EQ(span(22, 5, 8), " 70 ");
     // The tune has sounded to its end before the next screen is loaded.
-    const auto& log = devices().speaker.log();
+    // (The machine logs each start as the clock showed it, to its hundredth.)
+    const auto& log = machine.sounds();
     ASSERT_FALSE(log.empty());
+    const std::size_t sounded = log.size();
     double tuneEnd = log.back().start + log.back().seconds;
-    EXPECT_GE(timer() + 0.005, tuneEnd);
+    EXPECT_GE(timer() + 0.015, tuneEnd);
     EXPECT_EQ(play(playScreen).kind, Ending::waiting);
     EXPECT_EQ(state.itemsOnScreen, 1);
-    EXPECT_EQ(devices().speaker.log().size(), log.size());
+    EXPECT_EQ(machine.sounds().size(), sounded);
 }
 
 // Every cell the game writes on the text display, in order.

@@ -32,9 +32,9 @@ class Moves : public GameFixture {
         state.targetCol = state.playerCol + 1;
     }
     int beeps() const {
-        const auto& log = devices().speaker.log();
+        const auto& log = machine.sounds();
         return int(std::count_if(log.begin(), log.end(),
-                                 [](const ToneRecord& t) { return t.hz == 1000; }));
+                                 [](const ScriptedMachine::Sound& t) { return t.hz == 1000; }));
     }
     // Seeds the random numbers and makes sure of the first value they draw.
     void seedFirstDraw(double seed, double above, double below) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -14,6 +13,8 @@ namespace {
 
 constexpr double tick = 1 / 18.2;
 
+using Sound = ScriptedMachine::Sound;
+
 TEST(Speaker, ToneReturnsWhileItSoundsAndTheNextWaitsForItsEnd) {
     ScriptedMachine m;
     Speaker s(m);
@@ -22,16 +23,14 @@ TEST(Speaker, ToneReturnsWhileItSoundsAndTheNextWaitsForItsEnd) {
     s.tone(880, 9.1);
     EXPECT_GE(m.clock(), 36001.0);
     EXPECT_LT(m.clock(), 36001.02);
-    ASSERT_EQ(s.log().size(), 2u);
-    EXPECT_EQ(s.log()[0].hz, 440);
-    EXPECT_DOUBLE_EQ(s.log()[0].start, 36000.0);
-    EXPECT_DOUBLE_EQ(s.log()[0].seconds, 1.0);
-    EXPECT_EQ(s.log()[1].hz, 880);
-    EXPECT_DOUBLE_EQ(s.log()[1].start, 36001.0);
-    EXPECT_DOUBLE_EQ(s.log()[1].seconds, 0.5);
-    ASSERT_EQ(m.sounds().size(), 2u);  // the machine sounded each when it began
-    EXPECT_EQ(m.sounds()[1].hz, 880);
-    EXPECT_GE(m.sounds()[1].start, 36001.0);
+    const auto& log = m.sounds();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].hz, 440);
+    EXPECT_DOUBLE_EQ(log[0].start, 36000.0);
+    EXPECT_DOUBLE_EQ(log[0].seconds, 1.0);
+    EXPECT_EQ(log[1].hz, 880);
+    EXPECT_DOUBLE_EQ(log[1].start, 36001.0);
+    EXPECT_DOUBLE_EQ(log[1].seconds, 0.5);
 }
 
 TEST(Speaker, ToneOutsideItsRangeIsError5) {
@@ -50,7 +49,7 @@ TEST(Speaker, ToneOutsideItsRangeIsError5) {
     }
     s.tone(37, 1);
     s.tone(32767, 1);
-    EXPECT_EQ(s.log().size(), 2u);
+    EXPECT_EQ(m.sounds().size(), 2u);
 }
 
 // Tones shorter than a hundredth of the clock follow each other without a
@@ -59,12 +58,13 @@ TEST(Speaker, ShortTonesRunBackToBack) {
     ScriptedMachine m(100.005);
     Speaker s(m);
     for (int i = 0; i < 326; ++i) s.tone(500 + i, 0.3);
-    const auto& log = s.log();
+    const auto& log = m.sounds();
     ASSERT_EQ(log.size(), 326u);
+    // The clock shows each start to its hundredth.
     for (std::size_t i = 1; i < log.size(); ++i)
-        ASSERT_NEAR(log[i].start, log[i - 1].start + log[i - 1].seconds, 1e-9) << i;
-    EXPECT_NEAR(log.back().start + log.back().seconds - log.front().start, 326 * 0.3 * tick, 1e-9);
-    EXPECT_NEAR(m.clock() - 100.0, 325 * 0.3 * tick, 0.011);
+        ASSERT_NEAR(log[i].start, log[i - 1].start + log[i - 1].seconds, 0.01) << i;
+    s.tone(500, 0);  // waits for the last to end
+    EXPECT_NEAR(m.clock() - 100.0, 326 * 0.3 * tick, 0.011);
 }
 
 TEST(Speaker, AfterAPauseTheToneStartsWhenTheClockSays) {
@@ -73,8 +73,8 @@ TEST(Speaker, AfterAPauseTheToneStartsWhenTheClockSays) {
     s.tone(440, 1);
     m.advance(2.5);
     s.tone(440, 1);
-    ASSERT_EQ(s.log().size(), 2u);
-    EXPECT_DOUBLE_EQ(s.log()[1].start, 36002.5);
+    ASSERT_EQ(m.sounds().size(), 2u);
+    EXPECT_DOUBLE_EQ(m.sounds()[1].start, 36002.5);
 }
 
 TEST(Speaker, ASoundOverMidnightEndsByTheNewDaysClock) {
@@ -83,44 +83,41 @@ TEST(Speaker, ASoundOverMidnightEndsByTheNewDaysClock) {
     s.tone(440, 18.2);  // until 0.5 past midnight
     m.setClock(0.2);
     s.tone(440, 1);
-    ASSERT_EQ(s.log().size(), 2u);
-    EXPECT_NEAR(s.log()[1].start, 0.5, 1e-9);
+    ASSERT_EQ(m.sounds().size(), 2u);
+    EXPECT_NEAR(m.sounds()[1].start, 0.5, 1e-9);
 }
 
-// A tune whose silence ends on the stroke of midnight: the note after it
-// starts at 0 of the new day, never a rounding error before it.
-TEST(Speaker, ANoteAfterMidnightStartsWithinTheNewDay) {
+// A tune that runs over midnight keeps its length: no note waits for a clock
+// that has gone back to 0, and none is started early.
+TEST(Speaker, ATuneOverMidnightKeepsItsLength) {
     ScriptedMachine m(86398);
     Speaker s(m);
     s.play("T180 o2 G P8 L8 bbbbbbbFFF L2 D");
-    for (const ToneRecord& t : s.log()) {
-        EXPECT_GE(t.start, 0.0);
-        EXPECT_LT(t.start, 86400.0);
-    }
-    EXPECT_TRUE(std::any_of(s.log().begin(), s.log().end(),
-                            [](const ToneRecord& t) { return t.start == 0.0; }));
+    double length = 0;
+    for (const Sound& t : m.sounds()) length += t.seconds;
+    EXPECT_GT(length, 2.0);
+    EXPECT_NEAR(m.clock() + 86400 - 86398, length, 0.011);
 }
 
-TEST(Speaker, PlayLogsNotesWithTheirSilentEighthsAndReturnsAtTheEnd) {
+TEST(Speaker, PlaySoundsNotesWithTheirSilentEighthsAndReturnsAtTheEnd) {
     ScriptedMachine m;
     Speaker s(m);
     s.play("T120 O2 L4 A P2 C");
-    const auto& log = s.log();
-    ASSERT_EQ(log.size(), 5u);
-    const ToneRecord expected[] = {{36000.0, 440, 0.4375},
-                                   {36000.4375, 0, 0.0625},
-                                   {36000.5, 0, 1.0},
-                                   {36001.5, 262, 0.4375},
-                                   {36001.9375, 0, 0.0625}};
+    const auto& log = m.sounds();
+    ASSERT_EQ(log.size(), 5u);  // silences reach the machine too
+    const Sound expected[] = {{36000.0, 440, 0.4375},
+                              {36000.4375, 0, 0.0625},
+                              {36000.5, 0, 1.0},
+                              {36001.5, 262, 0.4375},
+                              {36001.9375, 0, 0.0625}};
     for (std::size_t i = 0; i < log.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(log[i].hz, expected[i].hz);
-        EXPECT_NEAR(log[i].start, expected[i].start, 1e-9);
+        EXPECT_NEAR(log[i].start, expected[i].start, 0.01);
         EXPECT_NEAR(log[i].seconds, expected[i].seconds, 1e-9);
     }
     EXPECT_GE(m.clock(), 36002.0);
     EXPECT_LT(m.clock(), 36002.02);
-    EXPECT_EQ(m.sounds().size(), 5u);  // silences reach the machine too
 }
 
 TEST(Speaker, PlayKeepsItsSettingsAndARefusedStringSoundsNothing) {
@@ -128,24 +125,23 @@ TEST(Speaker, PlayKeepsItsSettingsAndARefusedStringSoundsNothing) {
     Speaker s(m);
     s.play("T180 O2 L8");
     EXPECT_THROW(s.play("A A Z"), GameError);
-    EXPECT_TRUE(s.log().empty());
+    EXPECT_TRUE(m.sounds().empty());
     s.play("A");
-    ASSERT_EQ(s.log().size(), 2u);
-    EXPECT_EQ(s.log()[0].hz, 440);
-    EXPECT_NEAR(s.log()[0].seconds + s.log()[1].seconds, 1.0 / 6, 1e-9);
+    ASSERT_EQ(m.sounds().size(), 2u);
+    EXPECT_EQ(m.sounds()[0].hz, 440);
+    EXPECT_NEAR(m.sounds()[0].seconds + m.sounds()[1].seconds, 1.0 / 6, 1e-9);
 }
 
-TEST(Speaker, TheLogKeepsTheLatestSoundsOnly) {
+TEST(Speaker, TheMachineKeepsTheLatestSoundsOnly) {
     ScriptedMachine m;
     Speaker s(m);
-    const int sounded = int(3 * Speaker::logKept);
+    const int sounded = int(3 * ScriptedMachine::soundsKept);
     for (int i = 0; i < sounded; ++i) s.tone(100 + i, 0.1);
-    const auto& log = s.log();
-    EXPECT_GE(log.size(), Speaker::logKept);
-    EXPECT_LE(log.size(), 2 * Speaker::logKept);
+    const auto& log = m.sounds();
+    EXPECT_GE(log.size(), ScriptedMachine::soundsKept);
+    EXPECT_LE(log.size(), 2 * ScriptedMachine::soundsKept);
     EXPECT_EQ(log.back().hz, 100 + sounded - 1);
     for (std::size_t i = 1; i < log.size(); ++i) ASSERT_EQ(log[i].hz, log[i - 1].hz + 1) << i;
-    EXPECT_EQ(m.sounds().size(), std::size_t(sounded));  // every one was sounded
 }
 
 TEST(Speaker, BellIsAShortToneThatDoesNotWait) {
@@ -153,37 +149,58 @@ TEST(Speaker, BellIsAShortToneThatDoesNotWait) {
     Speaker s(m);
     s.bell();
     EXPECT_DOUBLE_EQ(m.clock(), 36000.0);
-    ASSERT_EQ(s.log().size(), 1u);
-    EXPECT_EQ(s.log()[0].hz, 800);
-    EXPECT_NEAR(s.log()[0].seconds, 0.25, 1e-9);
+    ASSERT_EQ(m.sounds().size(), 1u);
+    EXPECT_EQ(m.sounds()[0].hz, 800);
+    EXPECT_NEAR(m.sounds()[0].seconds, 0.25, 1e-9);
 }
 
-// Bells asked while one still sounds are dropped, not queued behind it; the
-// first keeps its time, and once it has ended the next rings when asked.
-TEST(Speaker, ABellWhileABellSoundsIsDropped) {
-    ScriptedMachine m;
-    Speaker s(m);
-    s.bell();
-    m.advance(0.1);
-    for (int i = 0; i < 1000; ++i) s.bell();
-    EXPECT_DOUBLE_EQ(m.clock(), 36000.1);
-    ASSERT_EQ(s.log().size(), 1u);
-    EXPECT_DOUBLE_EQ(s.log()[0].start, 36000.0);
-    m.advance(0.15);
-    s.bell();
-    ASSERT_EQ(s.log().size(), 2u);
-    EXPECT_DOUBLE_EQ(s.log()[1].start, 36000.25);
+// Bells are queued behind what sounds, without the game waiting for it, up
+// to a second of sound waiting; a tone of the game after them waits for the
+// last of them to end.
+TEST(Speaker, EveryBellRingsInTurnUpToASecondQueued) {
+    struct Case {
+        const char* what;
+        double toneBefore;  // seconds of a 1000 Hz tone sounding first, or 0
+        int asked;
+        double later;  // seconds after which one more bell is asked
+        int rung;      // bells sounded in all
+        double quietAt;
+    } cases[] = {
+        {"three at once", 0, 3, 0, 3, 36000.75},
+        {"ten at once: five, then the rest dropped", 0, 10, 0, 5, 36001.25},
+        {"one more once the first has ended", 0, 10, 0.3, 6, 36001.5},
+        {"behind a tone of half a second", 0.5, 3, 0, 3, 36001.25},
+        {"behind a tone of two seconds: dropped", 2, 3, 0, 0, 36002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedMachine m;
+        Speaker s(m);
+        if (c.toneBefore > 0) s.tone(1000, c.toneBefore * 18.2);
+        for (int i = 0; i < c.asked; ++i) s.bell();
+        if (c.later > 0) {
+            m.advance(c.later);
+            s.bell();
+        }
+        EXPECT_NEAR(m.clock(), 36000 + c.later, 1e-9);  // the game never waited
+        int bells = 0;
+        for (const Sound& t : m.sounds()) bells += t.hz == 800;
+        EXPECT_EQ(bells, c.rung);
+        s.tone(440, 0);  // waits until every sound has ended
+        EXPECT_GE(m.clock(), c.quietAt);
+        EXPECT_LT(m.clock(), c.quietAt + 0.02);
+    }
 }
 
-// A bell asked while a tone of the game sounds still follows it.
-TEST(Speaker, ABellAfterAToneWaitsForIt) {
-    ScriptedMachine m;
+// A bell queued over midnight is still followed in time by the next tone.
+TEST(Speaker, ABellQueuedOverMidnightEndsByTheNewDaysClock) {
+    ScriptedMachine m(86399.9);
     Speaker s(m);
-    s.tone(1000, 18.2);
     s.bell();
-    ASSERT_EQ(s.log().size(), 2u);
-    EXPECT_DOUBLE_EQ(s.log()[1].start, 36001.0);
-    EXPECT_EQ(s.log()[1].hz, 800);
+    s.bell();  // until 0.4 past midnight
+    s.tone(440, 0);
+    EXPECT_GE(m.clock(), 0.4);
+    EXPECT_LT(m.clock(), 0.42);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "device/backend/terminal/entry_codes.h"
 #include "device/backend/terminal/keys.h"
 #include "device/backend/terminal/palette.h"
+#include "device/backend/terminal/terminal_size.h"
 #include "device/backend/terminal/terminal_type.h"
 #include "device/cp437.h"
 
@@ -15,6 +20,7 @@
 // functions of the standard library.
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include <term.h>
 
 namespace {
 
@@ -80,7 +86,6 @@ TEST(TerminalPalette, EveryCellGetsAPairOfItsOwnColours) {
                     Cell cell{65, std::uint8_t(fg), std::uint8_t(bg), blink};
                     Look look = lookOf(cell, palette);
                     ASSERT_GE(look.pair, 0);
-                    ASSERT_LT(look.pair, pairCount(palette));
                     PairColours colours = pairColours(look.pair);
                     int shownFg = palette == Palette::sixteen ? fg : fg & 7;
                     EXPECT_EQ(colours.fg, cursesColour(shownFg)) << fg << " on " << bg;
@@ -94,12 +99,10 @@ TEST(TerminalPalette, EveryCellGetsAPairOfItsOwnColours) {
         }
         EXPECT_EQ(seen.size(), 128u);  // no two colour combinations look alike
     }
-    EXPECT_LE(pairCount(Palette::eight), 64);  // what a screen-type terminal offers
     EXPECT_EQ(lookOf(Cell{65, 7, 0, false}, Palette::eight).pair, 0);
 }
 
 TEST(TerminalPalette, WithoutColoursBrightIsBoldAndABackgroundIsReverse) {
-    EXPECT_EQ(pairCount(Palette::mono), 1);
     Look plain = lookOf(Cell{65, 7, 0, false}, Palette::mono);
     Look bright = lookOf(Cell{65, 15, 0, true}, Palette::mono);
     Look backed = lookOf(Cell{65, 0, 7, false}, Palette::mono);
@@ -112,9 +115,79 @@ TEST(TerminalPalette, WithoutColoursBrightIsBoldAndABackgroundIsReverse) {
 // terminal to play on.
 TEST(TerminalType, OnlyATerminalThatPlacesTheCursorCanShowTheGame) {
     for (const char* type : {"xterm", "xterm-256color", "screen", "linux", "vt100"})
-        EXPECT_TRUE(canPlaceCursor(type)) << type;
+        EXPECT_TRUE(typeTrouble(type).empty()) << type;
     for (const char* type : {"dumb", "no-such-terminal", "", static_cast<const char*>(nullptr)})
-        EXPECT_FALSE(canPlaceCursor(type)) << (type ? type : "(none)");
+        EXPECT_FALSE(typeTrouble(type).empty()) << (type ? type : "(none)");
+}
+
+// With no file left to open, the description cannot be read: the player is
+// told that, not that the terminal cannot place the cursor.
+TEST(TerminalType, ADescriptionThatCannotBeReadForWantOfFilesSaysSo) {
+    rlimit before = {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    int lowestFree = open("/dev/null", O_RDONLY);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit none = before;
+    none.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    std::string trouble = typeTrouble("xterm");
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_EQ(trouble,
+              "a terminal whose description cannot be read (TERM=xterm): too many open files");
+    EXPECT_EQ(typeTrouble("xterm"), "");
+}
+
+TEST(TerminalEntry, PaddingMarksAreTakenOutAndNothingElse) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\033[H\033[J$<50>", "\033[H\033[J"},
+        {"\033[1m$<2>", "\033[1m"},
+        {"$<5*/>\033[m$<2.5>x", "\033[mx"},
+        {"\033[%i%p1%d;%p2%dH$<5>", "\033[%i%p1%d;%p2%dH"},
+        // No mark: kept as it is.
+        {"$5", "$5"},
+        {"$<>", "$<>"},
+        {"$<x>", "$<x>"},
+        {"$<5", "$<5"},
+        {"a$", "a$"},
+    };
+    for (auto [raw, sent] : cases) EXPECT_EQ(withoutPadding(raw), sent) << raw;
+}
+
+// A VT100's entry pads nearly every string; none of it reaches the screen.
+TEST(TerminalEntry, AVt100sStringsAreSentWithoutTheirPadding) {
+    TERMINAL* before = cur_term;
+    int found = 0;
+    int fd = open("/dev/null", O_WRONLY);
+    ASSERT_EQ(setupterm("vt100", fd, &found), OK);
+    TerminalCodes codes = entryCodes();
+    Palette palette = entryPalette();
+    std::string farewell = entryString("sgr0");
+    del_curterm(set_curterm(before));
+    close(fd);
+    for (const std::string& sent : {codes.clear, codes.normal, codes.bold, codes.blink,
+                                    codes.reverse, codes.moveTo(4, 9), farewell})
+        EXPECT_EQ(sent.find("$<"), std::string::npos) << sent;
+    EXPECT_EQ(codes.clear, "\033[H\033[J");
+    EXPECT_EQ(codes.moveTo(4, 9), "\033[5;10H");
+    EXPECT_EQ(palette, Palette::mono);
+}
+
+TEST(TerminalSize, ACursorReportGivesTheSize) {
+    const std::pair<const char*, std::optional<TerminalSize>> cases[] = {
+        {"\033[25;80R", TerminalSize{25, 80}},
+        {"\033[50;132R", TerminalSize{50, 132}},
+        // Keys typed before the answer, and half a sequence.
+        {"yy\033[A\033[40;100R", TerminalSize{40, 100}},
+        {"\033[\033[30;90R", TerminalSize{30, 90}},
+        {"", std::nullopt},
+        {"\033[25;80", std::nullopt},
+        {"\033[25R", std::nullopt},
+        {"\033[0;80R", std::nullopt},
+        {"\033[;80R", std::nullopt},
+        {"\033[99999999999;80R", std::nullopt},
+    };
+    for (auto [bytes, size] : cases) EXPECT_EQ(sizeFromCursorReport(bytes), size) << bytes + 1;
 }
 
 }  // namespace

@@ -102,6 +102,17 @@ TEST(ToneQueue, LateTonesFollowTheirPredecessorsWithoutAGap) {
     EXPECT_LT(longest, rate / 2000u);  // never quiet for half a millisecond
 }
 
+// Bells handed over while a tone still sounds, as the speaker queues them:
+// each plays in turn after it, none over it.
+TEST(ToneQueue, SoundsHandedOverWhileOneSoundsFollowIt) {
+    const auto s = playThrough({{0.1, 1000, 0.5}, {0.2, 800, 0.25}, {0.2, 800, 0.25}}, 1.5);
+    const Span span = sounding(s);
+    EXPECT_NEAR(span.seconds(), 1.0, fade);
+    const std::size_t bells = span.first + std::size_t(0.5 * rate);
+    EXPECT_NEAR(pitch(s, {span.first + 100, bells - 100}), 1000, 5);
+    EXPECT_NEAR(pitch(s, {bells + 100, span.last - 100}), 800, 4);
+}
+
 TEST(ToneQueue, SilencesOfAStringAndPausesBetweenSoundsAreKept) {
     // A note, its silent eighth handed over late, the next note just after.
     const auto s = playThrough({{0.0, 440, 0.35},

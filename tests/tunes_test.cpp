@@ -13,13 +13,11 @@ namespace {
 
 constexpr double tick = 1 / 18.2;
 
-const std::vector<ToneRecord>& toneLog() {
-    return devices().speaker.log();
-}
+using Sound = ScriptedMachine::Sound;
 
-std::vector<int> pitches() {
+std::vector<int> pitches(const ScriptedMachine& m) {
     std::vector<int> hz;
-    for (const ToneRecord& t : toneLog())
+    for (const Sound& t : m.sounds())
         if (t.hz > 0) hz.push_back(t.hz);
     return hz;
 }
@@ -29,24 +27,26 @@ TEST(Beep, OneShortToneThatDoesNotWait) {
     installDevices(m);
     beep();
     EXPECT_DOUBLE_EQ(m.clock(), 36000.0);
-    ASSERT_EQ(toneLog().size(), 1u);
-    EXPECT_EQ(toneLog()[0].hz, 1000);
-    EXPECT_NEAR(toneLog()[0].seconds, 0.3 * tick, 1e-9);
+    ASSERT_EQ(m.sounds().size(), 1u);
+    EXPECT_EQ(m.sounds()[0].hz, 1000);
+    EXPECT_NEAR(m.sounds()[0].seconds, 0.3 * tick, 1e-9);
 }
 
 TEST(CompletionTune, ItsNotesInOrderAndItReturnsWhenItHasSounded) {
     ScriptedMachine m;
     installDevices(m);
     completionTune();
-    EXPECT_EQ(pitches(), (std::vector<int>{392, 392, 392, 311, 349, 349, 349, 294}));
-    const ToneRecord& last = toneLog().back();
-    EXPECT_NEAR(last.start + last.seconds - toneLog().front().start, 61.0 / 18, 1e-9);
-    EXPECT_GE(m.clock(), last.start + last.seconds);
-    EXPECT_LT(m.clock(), last.start + last.seconds + 0.02);
+    EXPECT_EQ(pitches(m), (std::vector<int>{392, 392, 392, 311, 349, 349, 349, 294}));
+    double length = 0;
+    for (const Sound& t : m.sounds()) length += t.seconds;
+    EXPECT_NEAR(length, 61.0 / 18, 1e-9);
+    // It returns once the last sound has ended, the clock showing hundredths.
+    EXPECT_GE(m.clock() - 36000.0, 61.0 / 18);
+    EXPECT_LT(m.clock() - 36000.0, 61.0 / 18 + 0.02);
     // The first G comes after the two opening silences, two thirds and a sixth.
-    for (const ToneRecord& t : toneLog()) {
+    for (const Sound& t : m.sounds()) {
         if (t.hz == 0) continue;
-        EXPECT_NEAR(t.start - 36000.0, 5.0 / 6, 1e-9);
+        EXPECT_NEAR(t.start - 36000.0, 5.0 / 6, 0.01);
         EXPECT_NEAR(t.seconds, 1.0 / 6 * 7 / 8, 1e-9);
         break;
     }
@@ -57,7 +57,7 @@ TEST(Siren, AKeyAlreadyWaitingEndsItBeforeAnyTone) {
     installDevices(m);
     m.keys({"x"});
     siren();
-    EXPECT_TRUE(toneLog().empty());
+    EXPECT_TRUE(m.sounds().empty());
     EXPECT_FALSE(m.keysLeft());
 }
 
@@ -72,7 +72,7 @@ TEST(Siren, SweepsUntilAKeyAndTakesIt) {
         siren();
         EXPECT_FALSE(m.keysLeft());
         EXPECT_EQ(inkey(), "");
-        const auto& log = toneLog();
+        const auto& log = m.sounds();
         ASSERT_EQ(log.size(), 326u * sweeps);
         for (std::size_t i = 0; i < log.size(); ++i) {
             const int f = 650 - 4 * int(i % 326);
@@ -83,7 +83,7 @@ TEST(Siren, SweepsUntilAKeyAndTakesIt) {
         EXPECT_EQ(log[162].hz, 778);
         EXPECT_EQ(log[163].hz, 778);
         EXPECT_EQ(log[325].hz, 130);
-        EXPECT_NEAR(log[325].start + log[325].seconds - log[0].start, 326 * 0.3f * tick, 1e-6);
+        EXPECT_NEAR(log[325].start + log[325].seconds - log[0].start, 326 * 0.3f * tick, 0.01);
     }
 }
 

@@ -2,9 +2,11 @@
 // garvolk-screen: checks, signs, solves and edits the game's screen files with the
 // game's own reader.
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -289,12 +291,7 @@ bool wantsHelp(const std::vector<std::string>& args) {
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A file-size limit fails the write, which the save then undoes, rather
-    // than ending the tool halfway through it.
-    std::signal(SIGXFSZ, SIG_IGN);
+int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         std::cerr << usageText;
@@ -356,4 +353,25 @@ int main(int argc, char** argv) {
     if (command == "sign") return sign(args);
     if (command == "edit") return editScreen(args.front(), route::verdict);
     return solve(args.front(), demoFile);
+}
+
+}  // namespace
+
+// What the tool says on standard output is its whole answer: when it cannot
+// be written (a full disk, a closed pipe) the tool says so and fails, as GNU
+// programs do.
+int main(int argc, char** argv) {
+    // A file-size limit fails the write, which the save then undoes, rather
+    // than ending the tool halfway through it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const int status = run(argc, argv);
+    errno = 0;
+    std::cout.flush();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || !std::cout) {
+        std::cerr << "garvolk-screen: write error"
+                  << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string())
+                  << '\n';
+        return 2;
+    }
+    return status;
 }

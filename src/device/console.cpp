@@ -53,8 +53,15 @@ std::string editLine() {
         if (outcome == LineEditor::Outcome::done) break;
     }
     devices().caret.visible = false;
-    int end = (startRow - 1) * TextScreen::columns + (startCol - 1) + int(editor.text().size());
-    s.locate(std::min(end / TextScreen::columns + 1, s.rows()), end % TextScreen::columns + 1);
+    const int start = (startRow - 1) * TextScreen::columns + (startCol - 1);
+    const int end = start + int(editor.text().size());
+    // The cursor after the line's last glyph, from where Enter's line end goes
+    // on. A glyph in column 80 leaves it pending in that column, so the line
+    // end takes it to the next row and no further.
+    if (end > start && end % TextScreen::columns == 0)
+        s.locate(std::min(end / TextScreen::columns, s.rows()), TextScreen::columns);
+    else
+        s.locate(std::min(end / TextScreen::columns + 1, s.rows()), end % TextScreen::columns + 1);
     s.lineEnd();
     return editor.text();
 }

@@ -22,3 +22,7 @@ void installDevices(Machine& machine) {
 ReadCheck machineReadCheck() {
     return [] { devices().machine.beforeFileBlock(); };
 }
+
+std::function<bool()> machineEndingAsked() {
+    return [] { return devices().machine.endingAsked(); };
+}

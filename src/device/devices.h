@@ -26,3 +26,6 @@ void installDevices(Machine& machine);
 // The check every file read of the game is handed: the machine's, before each
 // block.
 ReadCheck machineReadCheck();
+// The machine's answer to whether the program is asked to end, for a wait
+// that gives up then.
+std::function<bool()> machineEndingAsked();

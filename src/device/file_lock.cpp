@@ -14,8 +14,6 @@
 
 namespace {
 
-bool (*endingAsked)() = nullptr;
-
 // Short enough that a lock let go is taken at once, long enough that a wait
 // costs nothing.
 constexpr long tryEveryNs = 10'000'000;
@@ -34,6 +32,8 @@ int openLockFile(const std::string& name) {
         fd = ::open(name.c_str(),
                     O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     while (fd < 0 && errno == EINTR);
+    // A link in the lock file's place is refused as anything else there is.
+    if (fd < 0 && errno == ELOOP) throw GameError{error::pathFileAccessError};
     if (fd < 0) throw GameError{errnoToErrorNumber(errno)};
     struct stat status = {};
     int number = 0;
@@ -59,12 +59,16 @@ bool tryLock(int fd) {
 
 }  // namespace
 
-FileLock::FileLock(const std::string& name, double patienceSeconds)
+FileLock::FileLock(const std::string& name, double patienceSeconds, const EndingAsked& endingAsked)
     : fd_(openLockFile(name + ".lock")) {
     const double giveUpAt = steadySeconds() + patienceSeconds;
+    // A program already ending when it begins to wait (a save on its way out)
+    // still waits its seconds; a request to end that comes during the wait
+    // ends it.
+    const bool endingBefore = endingAsked && endingAsked();
     try {
         while (!tryLock(fd_)) {
-            if (steadySeconds() >= giveUpAt || (endingAsked && endingAsked()))
+            if (steadySeconds() >= giveUpAt || (!endingBefore && endingAsked && endingAsked()))
                 throw GameError{error::permissionDenied};
             // A signal cuts the sleep short, and the check above sees it.
             const timespec pause = {0, tryEveryNs};
@@ -79,8 +83,4 @@ FileLock::FileLock(const std::string& name, double patienceSeconds)
 FileLock::~FileLock() {
     // Closing the only descriptor of the lock file lets the lock go.
     ::close(fd_);
-}
-
-void setLockWaitCheck(bool (*check)()) {
-    endingAsked = check;
 }

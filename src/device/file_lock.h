@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Holds a file for one program at a time while it lives: two games saving one
@@ -11,13 +12,17 @@
 // and is left in place, so whoever waits next finds the same one.
 //
 // The wait for a lock another program holds lasts at most patienceSeconds and
-// ends early when the program is asked to end (an ending signal); either way
-// the lock is not taken and the constructor throws GameError 70 ("Permission
-// denied"). A lock file that cannot be made or opened fails as any file does.
+// ends early when endingAsked says the program is asked to end (an ending
+// signal) while it waits; either way the lock is not taken and the constructor throws GameError
+// 70 ("Permission denied"). A lock file that cannot be made or opened fails as any file does.
 // The lock is let go when its holder ends, however it ends.
 class FileLock {
   public:
-    explicit FileLock(const std::string& name, double patienceSeconds = 5.0);
+    using EndingAsked = std::function<bool()>;
+    static constexpr double patience = 5.0;
+
+    explicit FileLock(const std::string& name, double patienceSeconds = patience,
+                      const EndingAsked& endingAsked = {});
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -25,7 +30,3 @@ class FileLock {
   private:
     int fd_;
 };
-
-// Asked between the tries of a wait for a lock: true when the program is
-// asked to end, and the wait gives up. The machine sets it; nullptr for none.
-void setLockWaitCheck(bool (*endingAsked)());

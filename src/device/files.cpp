@@ -104,6 +104,27 @@ std::size_t readBlock(int fd, char* buffer, std::size_t size) {
     }
 }
 
+// The next block of a file read from its start, of which taken bytes are
+// read already, into a buffer of blockSize bytes; empty at the end. No more
+// than fileByteBound bytes are ever taken.
+std::string_view boundedBlock(int fd, char* buffer, std::size_t& taken) {
+    if (taken == fileByteBound) {
+        // The reader wants more than a file may give: only a file that ends
+        // here gives it nothing more. The byte is looked at, never taken, so
+        // every later look fails alike.
+        char beyond;
+        ssize_t got;
+        do got = ::pread(fd, &beyond, 1, off_t(fileByteBound));
+        while (got < 0 && errno == EINTR);
+        if (got < 0) failWith(errno);
+        if (got > 0) throw GameError{error::outOfMemory};
+        return {};
+    }
+    const std::size_t got = readBlock(fd, buffer, std::min(blockSize, fileByteBound - taken));
+    taken += got;
+    return {buffer, got};
+}
+
 // 0 when every byte is written, otherwise the errno of the failed write.
 int writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -117,16 +138,78 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-// The permission bits of the file about to be replaced; nothing when there is
-// none. One that exists but cannot be read, or is no regular file, fails.
-std::optional<mode_t> permissionsToKeep(const std::string& name) {
-    int fd = openFile(name.c_str(), O_RDONLY);
-    if (fd < 0 && errno == ENOENT) return std::nullopt;
-    if (fd < 0) failWith(errno);
-    mode_t permissions = regularFilePermissions(fd);
-    ::close(fd);
-    return permissions;
-}
+// The file about to be replaced, open for reading while it is, or none.
+struct OldFile {
+    int fd = -1;
+    struct stat status = {};
+
+    explicit OldFile(const std::string& name) {
+        fd = openFile(name.c_str(), O_RDONLY | O_NOFOLLOW);
+        if (fd < 0 && errno == ENOENT) return;
+        // A link, to a file or to nowhere, stands where a file of the game's
+        // own should be: neither is read, and nothing replaces it.
+        if (fd < 0 && errno == ELOOP) throw GameError{error::pathFileAccessError};
+        if (fd < 0) failWith(errno);
+        if (::fstat(fd, &status) != 0) {
+            int err = errno;
+            ::close(fd);
+            failWith(err);
+        }
+        if (!S_ISREG(status.st_mode)) {
+            ::close(fd);
+            throw GameError{error::pathFileAccessError};
+        }
+    }
+    ~OldFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    OldFile(const OldFile&) = delete;
+    OldFile& operator=(const OldFile&) = delete;
+
+    bool exists() const { return fd >= 0; }
+
+    // A file with every write bit off says it is not to be changed, and the
+    // superuser heeds it too; renaming over a file this program may not write
+    // would succeed in a folder it may write, so that is asked as well.
+    void checkWritable(const std::string& name) const {
+        if ((status.st_mode & 0222) == 0) throw GameError{error::permissionDenied};
+        if (::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) failWith(errno);
+    }
+
+    // The new file gets the old one's owner and group where this program may
+    // give them (the superuser editing a player's file), or its group alone (a
+    // player of the file's group); otherwise the new file is the player's, as
+    // any file the player makes. Then the old permissions, which a change of
+    // owner may have cut.
+    int keepOwnerAndPermissions(int newFd) const {
+        struct stat made = {};
+        if (::fstat(newFd, &made) != 0) return errno;
+        // Either change may be refused; the file is then the player's.
+        auto give = [newFd](uid_t owner, gid_t group) {
+            return ::fchown(newFd, owner, group) == 0;
+        };
+        if ((made.st_uid != status.st_uid || made.st_gid != status.st_gid) &&
+            !give(status.st_uid, status.st_gid) && made.st_gid != status.st_gid)
+            give(uid_t(-1), status.st_gid);
+        if (::fchmod(newFd, status.st_mode & 0777) != 0) return errno;
+        return 0;
+    }
+};
+
+// The old file's bytes, from its start, as a file stream reads them but with
+// no check.
+class OldFileStream : public ByteStream {
+  public:
+    explicit OldFileStream(int fd) : fd_(fd), buffer_(std::make_unique<char[]>(blockSize)) {}
+
+  protected:
+    std::string_view nextBlock() override { return boundedBlock(fd_, buffer_.get(), taken_); }
+
+  private:
+    int fd_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t taken_ = 0;
+};
 
 }  // namespace
 
@@ -145,22 +228,7 @@ FileStream::~FileStream() {
 
 std::string_view FileStream::nextBlock() {
     if (check_) check_();
-    if (taken_ == fileByteBound) {
-        // The reader wants more than a file may give: only a file that ends
-        // here gives it nothing more. The byte is looked at, never taken, so
-        // every later look fails alike.
-        char beyond;
-        ssize_t got;
-        do got = ::pread(fd_, &beyond, 1, off_t(fileByteBound));
-        while (got < 0 && errno == EINTR);
-        if (got < 0) failWith(errno);
-        if (got > 0) throw GameError{error::outOfMemory};
-        return {};
-    }
-    const std::size_t got =
-        readBlock(fd_, buffer_.get(), std::min(blockSize, fileByteBound - taken_));
-    taken_ += got;
-    return {buffer_.get(), got};
+    return boundedBlock(fd_, buffer_.get(), taken_);
 }
 
 std::string readWholeFile(const std::string& name) {
@@ -198,8 +266,18 @@ void RecordFile::read(std::size_t offset, std::uint8_t* record, std::size_t size
     }
 }
 
-void replaceFile(const std::string& name, const std::string& newName, std::string_view bytes) {
-    const std::optional<mode_t> permissions = permissionsToKeep(name);
+void replaceFile(const std::string& name, const std::string& newName, const ComposeFile& compose) {
+    const OldFile old(name);
+    std::optional<std::string> composed;
+    if (old.exists()) {
+        OldFileStream stream(old.fd);
+        composed = compose(&stream);
+    } else {
+        composed = compose(nullptr);
+    }
+    if (!composed) return;
+    if (old.exists()) old.checkWritable(name);
+    const std::string_view bytes = *composed;
     // A stale new file, or a link someone left in its place, goes first: the
     // new file is made afresh and is ours alone.
     if (::unlink(newName.c_str()) != 0 && errno != ENOENT) failWith(errno);
@@ -211,11 +289,21 @@ void replaceFile(const std::string& name, const std::string& newName, std::strin
         ::unlink(newName.c_str());
         failWith(err);
     };
-    if (permissions && ::fchmod(fd, *permissions) != 0) abandon(fd, errno);
+    if (old.exists())
+        if (int err = old.keepOwnerAndPermissions(fd)) abandon(fd, err);
     if (int err = writeAll(fd, bytes)) abandon(fd, err);
     if (::fsync(fd) != 0) abandon(fd, errno);
     if (::close(fd) != 0) abandon(-1, errno);
     if (::rename(newName.c_str(), name.c_str()) != 0) abandon(-1, errno);
+}
+
+void replaceFile(const std::string& name, const std::string& newName, std::string_view bytes) {
+    replaceFile(name, newName, [&](ByteStream*) { return std::optional<std::string>(bytes); });
+}
+
+bool isLink(const std::string& name) {
+    struct stat status = {};
+    return ::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 std::string newNameBeside(const std::string& name) {

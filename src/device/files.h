@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,7 +16,8 @@
 //   a device) is error 75, and no open ever waits;
 // - no file is ever made where a link points;
 // - a file is replaced by a new one written whole and renamed over it, never
-//   when the old one exists but cannot be read;
+//   when the old one exists but cannot be read, is reached through a link or
+//   is write-protected;
 // - reading costs a block of memory at a time, whatever a file holds, and no
 //   reader takes more than fileByteBound bytes from one file.
 // Every failure of the file system becomes a numbered error: 53 when there is
@@ -115,12 +117,28 @@ class RecordFile {
 
 // Replaces the named file with one holding bytes. The new file is made afresh
 // under newName beside it (a stale one is removed first), given the old file's
-// permissions, written whole and renamed over the old one only once it is on
-// the disk, so a failure at any point leaves the old file as it was and no new
-// file behind. An old file that exists but cannot be read is never replaced:
-// what it holds was never seen, and would be lost. No read check is ever
-// called, so a program that is ending still saves on its way out.
+// permissions, and its owner and group where this program may give them,
+// written whole and renamed over the old one only once it is on the disk, so a
+// failure at any point leaves the old file as it was and no new file behind.
+// An old file is never replaced when
+// - it exists but cannot be read: what it holds was never seen, and would be
+//   lost;
+// - it is reached through a link (error 75), as no file is made where a link
+//   points;
+// - it is write-protected, all its write bits off, whoever runs the program,
+//   or this program may not write it (error 70).
+// No read check is ever called, so a program that is ending still saves on its
+// way out.
 void replaceFile(const std::string& name, const std::string& newName, std::string_view bytes);
+
+// The same, with the new bytes made from the old file's as it stands now
+// (nullptr when there is none), read as a file stream reads, with no check.
+// compose gives nothing to leave the old file as it is.
+using ComposeFile = std::function<std::optional<std::string>(ByteStream* old)>;
+void replaceFile(const std::string& name, const std::string& newName, const ComposeFile& compose);
+
+// True when the name is a link, to a file or to nowhere.
+bool isLink(const std::string& name);
 
 // The name a replacement of the named file is written under before it is
 // renamed: .NAME.new in the same folder, hidden from a listing.

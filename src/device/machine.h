@@ -36,7 +36,9 @@ class Machine {
     virtual bool openWindow() = 0;
 
     // The speaker starts a tone (hz > 0) or a silence (hz = 0) of the given
-    // length now; the speaker model has already waited for the one before.
+    // length after the sound in progress: now, as the speaker model has
+    // waited for the one before, but for a bell, which it queues behind
+    // whatever sounds without waiting.
     virtual void sound(int hz, double seconds) = 0;
 
     // One step of an animation has been drawn (animationFrame). A machine with
@@ -49,4 +51,8 @@ class Machine {
     // end (an ending signal) ends the program here, as it does in a wait, so a
     // long file never holds the game. It may throw ProgramEnd.
     virtual void beforeFileBlock() {}
+
+    // True when the program has been asked to end (an ending signal waits): a
+    // wait that may give up, as for a lock another program holds, gives up.
+    virtual bool endingAsked() { return false; }
 };

@@ -16,16 +16,20 @@ constexpr double hundredth = 0.01;
 
 }  // namespace
 
+double Speaker::waiting(double now) {
+    if (now < busyFrom_) {
+        // Midnight passed while the sound was on: the clock began again at 0.
+        busyFrom_ -= secondsPerDay;
+        busyUntil_ -= secondsPerDay;
+    }
+    return std::max(busyUntil_ - now, 0.0);
+}
+
 double Speaker::nextStart() {
     bool waited = false;
     for (;;) {
         const double now = machine_.clock();
-        if (now < busyFrom_) {
-            // Midnight passed while the sound was on: the clock began again at 0.
-            busyFrom_ -= secondsPerDay;
-            busyUntil_ -= secondsPerDay;
-        }
-        if (now >= busyUntil_) {
+        if (waiting(now) == 0) {
             // A sound that had to wait follows the one before without a gap, so
             // a run of short tones lasts exactly as long as its tones.
             // One that ends on the stroke of midnight is followed at 0, not at
@@ -37,12 +41,7 @@ double Speaker::nextStart() {
     }
 }
 
-void Speaker::start(int hz, double seconds) {
-    const double begin = nextStart();
-    // The older half goes when the log is full, so keeping it costs little.
-    if (log_.size() == 2 * logKept)
-        log_.erase(log_.begin(), log_.begin() + std::ptrdiff_t(logKept));
-    log_.push_back({begin, hz, seconds});
+void Speaker::start(double begin, int hz, double seconds) {
     machine_.sound(hz, seconds);
     busyFrom_ = begin;
     busyUntil_ = begin + seconds;
@@ -56,28 +55,31 @@ void Speaker::tone(int hz, double ticks) {
         nextStart();
         return;
     }
-    start(hz, ticks / ticksPerSecond);
+    start(nextStart(), hz, ticks / ticksPerSecond);
 }
 
 void Speaker::play(std::string_view music) {
     for (const MusicStep& step : parseMusic(music, music_)) {
         if (step.hz > 0) {
-            start(step.hz, step.sounding);
-            start(0, step.seconds - step.sounding);
+            start(nextStart(), step.hz, step.sounding);
+            start(nextStart(), 0, step.seconds - step.sounding);
         } else {
-            start(0, step.seconds);
+            start(nextStart(), 0, step.seconds);
         }
     }
     nextStart();
 }
 
-// The console's bell sounds like a PC's: 800 Hz for a quarter of a second. A
-// bell asked while one still sounds is dropped: a paste of refused keys would
-// otherwise queue a quarter of a second of bell for each of them.
+// The console's bell sounds like a PC's: 800 Hz for a quarter of a second.
+// The machine queues it behind what sounds, so three refused keys ring three
+// bells one after another while the player types on; a paste of refused keys
+// rings a second or so of them, not a quarter of a second for each.
 void Speaker::bell() {
     const double now = machine_.clock();
-    if (now >= bellFrom_ && now < bellUntil_) return;
-    tone(800, ticksPerSecond / 4);
-    bellFrom_ = busyFrom_;
-    bellUntil_ = busyUntil_;
+    const double queued = waiting(now);
+    if (queued > bellQueue) return;
+    start(now + queued, 800, 0.25);
+    // The sound in progress began by now, however far ahead the bell is
+    // queued: only a clock that went back to 0 reads earlier.
+    busyFrom_ = now;
 }

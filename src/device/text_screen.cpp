@@ -35,6 +35,12 @@ void TextScreen::setCell(int row, int col, const Cell& cell) {
     rowVersions_[std::size_t(row - 1)] = ++version_;
 }
 
+void TextScreen::put(int row, int col, const Cell& cell) {
+    if (row < 1 || row > rows_ || col < 1 || col > columns) return;
+    setCell(row, col, cell);
+    if (sink_) sink_->cellWritten(row, col, cell);
+}
+
 void TextScreen::blankRows(int top, int bottom) {
     Cell blank = blankCell();
     for (int row = top; row <= bottom; ++row)

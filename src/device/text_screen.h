@@ -70,6 +70,10 @@ class TextScreen {
     void lineEnd();
     void tab(int column);
 
+    // One cell set as it is, by no printing rule: a screen a tool composes
+    // cell by cell (the screen editor's), shown as the game's is. Outside the screen, nothing.
+    void put(int row, int col, const Cell& cell);
+
     // Rings when a bell (code 7) is printed.
     void setBell(std::function<void()> bell) { bell_ = std::move(bell); }
     void setSink(TextSink* sink) { sink_ = sink; }

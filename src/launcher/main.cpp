@@ -84,6 +84,15 @@ struct Options {
     bool check = false;
 };
 
+// Output that cannot be written (a full disk, a closed pipe) is a failure the
+// player is told of, as GNU programs do, never a silent success.
+void write(std::FILE* to, const std::string& text) {
+    if (std::fputs(text.c_str(), to) >= 0 && std::fflush(to) == 0) return;
+    const int why = errno;
+    std::fprintf(stderr, "garvolk: write error: %s\n", std::strerror(why));
+    std::exit(cannotStart);
+}
+
 [[noreturn]] void refuse(const std::string& why) {
     std::fprintf(stderr, "garvolk: %s\nTry 'garvolk --help' for more information.\n", why.c_str());
     std::exit(cannotStart);
@@ -112,10 +121,10 @@ Options readOptions(int argc, char** argv) {
                 options.verbose = true;
                 break;
             case help:
-                std::fputs(helpText, stdout);
+                write(stdout, helpText);
                 std::exit(0);
             case version:
-                std::fputs(versionText, stdout);
+                write(stdout, versionText);
                 std::exit(0);
             case record:
                 options.record = optarg;
@@ -150,7 +159,7 @@ Options readOptions(int argc, char** argv) {
 }
 
 void say(const Options& options, const std::string& line) {
-    if (options.verbose) std::fprintf(stderr, "garvolk: %s\n", line.c_str());
+    if (options.verbose) write(stderr, "garvolk: " + line + "\n");
 }
 
 }  // namespace

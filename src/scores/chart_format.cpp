@@ -25,7 +25,7 @@ namespace {
 // however long it is; the file's bound keeps what it costs small.
 class ChartReader {
   public:
-    explicit ChartReader(const std::string& name) : in_(name, machineReadCheck()) {}
+    explicit ChartReader(ByteStream& in) : in_(in) {}
 
     std::string readName() {
         startItem();
@@ -92,19 +92,30 @@ class ChartReader {
         return std::int64_t(value);
     }
 
-    FileStream in_;
+    ByteStream& in_;
 };
 
 }  // namespace
+
+std::size_t rankFor(const HighScoreTable& table, Int16 score) {
+    std::size_t rank = 0;
+    while (rank < 3 && table[rank].score >= score) ++rank;
+    return rank;
+}
+
+void placeAt(HighScoreTable& table, std::size_t rank, const HighScoreEntry& entry) {
+    for (std::size_t row = 2; row > rank; --row) table[row] = table[row - 1];
+    table[rank] = entry;
+}
 
 std::string storableName(std::string name) {
     std::replace(name.begin(), name.end(), '"', '\'');
     return name;
 }
 
-std::string chartRecords() {
+std::string chartRecords(const HighScoreTable& table) {
     std::string out;
-    for (const HighScoreEntry& entry : state.highScores) {
+    for (const HighScoreEntry& entry : table) {
         out += '"';
         out += storableName(entry.name);
         out += "\",";
@@ -112,6 +123,16 @@ std::string chartRecords() {
         out += "\r\n";
     }
     return out;
+}
+
+HighScoreTable chartTable(ByteStream& in) {
+    ChartReader reader(in);
+    HighScoreTable table;
+    for (HighScoreEntry& entry : table) {
+        entry.name = reader.readName();
+        entry.score = reader.readScore();
+    }
+    return table;
 }
 
 void loadHighScores() {
@@ -125,9 +146,14 @@ void loadHighScores() {
         }
         fileErrorHandler(error.number, chartFile);
     };
+    std::optional<FileStream> stream;
     std::optional<ChartReader> file;
     try {
-        file.emplace(chartFile);
+        // A chart reached through a link is never read: it could show, and a
+        // save would keep, any file of the player's as a name.
+        if (isLink(chartFile)) throw GameError{error::pathFileAccessError};
+        stream.emplace(chartFile, machineReadCheck());
+        file.emplace(*stream);
     } catch (const GameError& error) {
         // Later games keep the chart they have when the file has gone.
         if (!firstGame && error.number == error::fileNotFound) return;

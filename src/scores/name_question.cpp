@@ -16,9 +16,9 @@ namespace {
 // The program is ending while the chart is shown: the entry just typed is
 // saved on the way out. A failed save is still reported, and the program ends
 // as it was asked to.
-[[noreturn]] void saveOnTheWayOut(const ProgramEnd& ending) {
+[[noreturn]] void saveOnTheWayOut(const ProgramEnd& ending, const HighScoreEntry& entry) {
     try {
-        saveHighScores();
+        saveHighScores(entry);
     } catch (const GameError& failure) {
         try {
             saveFailed(failure);
@@ -33,22 +33,21 @@ namespace {
 
 void enterHighScore() {
     HighScoreTable& table = state.highScores;
-    std::size_t rank = 0;
-    while (rank < 3 && table[rank].score >= state.totalScore) ++rank;
+    const std::size_t rank = rankFor(table, state.totalScore);
     if (rank == 3) {
         showHighScoreChart();
         return;
     }
-    for (std::size_t row = 2; row > rank; --row) table[row] = table[row - 1];
-    table[rank].score = state.totalScore;
+    placeAt(table, rank, {"", state.totalScore});
     table[rank].name = storableName(lineInput("What is your name", true));
+    const HighScoreEntry entry = table[rank];
     try {
         showHighScoreChart();
     } catch (const ProgramEnd& ending) {
-        saveOnTheWayOut(ending);
+        saveOnTheWayOut(ending, entry);
     }
     try {
-        saveHighScores();
+        saveHighScores(entry);
     } catch (const GameError& failure) {
         saveFailed(failure);
     }

@@ -38,6 +38,17 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 screen_of() { tmux_ capture-pane -p -t "$1"; }
 
+# Runs a check until it holds, for up to $patience seconds by the clock (20
+# unless the script says otherwise); false when it never did.
+patience=${patience:-20}
+eventually() {
+    local end=$((SECONDS + patience))
+    until "$@"; do
+        ((SECONDS < end)) || return 1
+        sleep 0.1
+    done
+}
+
 # Waits up to 30 s until the pane of a session shows the text; if it never
 # does, prints the pane and ends the script.
 wait_text() {

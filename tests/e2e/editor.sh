@@ -52,9 +52,9 @@ waitForCell() {
     exit 1
 }
 keys() { tmux_ send-keys -t edit "$@"; }
-# A mouse event as xterm reports it: button code, then 1-based column and row.
-mouse() { keys -l "$(printf '\e[M%b%b%b' "\\x$(printf %x $((32 + $1)))" \
-    "\\x$(printf %x $((32 + $2)))" "\\x$(printf %x $((32 + $3)))")"; }
+# A mouse report as xterm sends it: button code, then 1-based column and row.
+mouse() { printf '\e[M%b%b%b' "\\x$(printf %x $((32 + $1)))" \
+    "\\x$(printf %x $((32 + $2)))" "\\x$(printf %x $((32 + $3)))"; }
 
 tmux_ new-session -d -s edit -x 80 -y 25 -c "$work" \
     "'$build/garvolk-screen' edit screen.asc; echo \$? >'$work/editor.status'; sleep 60"
@@ -77,9 +77,9 @@ keys r
 waitForCell 7 22 "█"
 
 # Pressed at map row 10, column 5 and dragged one cell to the right.
-mouse 0 7 11
-mouse 32 8 11
-mouse 3 8 11
+keys -l "$(mouse 0 7 11)"
+keys -l "$(mouse 32 8 11)"
+keys -l "$(mouse 3 8 11)"
 waitForCell 11 8 "█"
 waitForCell 11 7 "█"
 
@@ -118,5 +118,27 @@ keys n
 [[ $(status_of editor) == 0 ]] || fail "the editor's exit status is $(status_of editor)"
 ! screen | grep -qF "Route" || fail "the editor's screen stayed on the terminal"
 [[ $(od -An -tx1 "$work/screen.asc") != "$before" ]] || fail "the save was lost"
+
+# In a larger terminal the editor stands in the middle and takes its clicks at
+# the cells it is drawn on; a click whose press and release come in one read
+# counts, on the map and in the glyph table alike.
+tmux_ kill-session -t edit
+cp "$work/screen.asc" "$work/wide.asc"
+tmux_ new-session -d -s edit -x 100 -y 40 -c "$work" \
+    "'$build/garvolk-screen' edit wide.asc; echo \$? >'$work/wide.status'; sleep 60"
+waitFor "as saved"
+# 80x34 in 100x40: three rows down, ten columns in.
+[[ $(cells 4 11) == "┌" && $(cells 37 52) == "┘" ]] || fail "the map's frame is not in the middle"
+# Map row 3, column 4 is at terminal row 7, column 16.
+keys -l "$(mouse 0 16 7)$(mouse 3 16 7)"
+waitForCell 7 16 "█"
+waitFor "row 3, column 4"
+keys g
+waitFor "Any glyph"
+# Glyph 65 (A): table row 4, column 1, at terminal row 10, column 58.
+keys -l "$(mouse 0 58 10)$(mouse 3 58 10)"
+waitFor "Brush      A 65"
+keys -l "$(mouse 0 18 7)$(mouse 3 18 7)"
+waitForCell 7 18 "A"
 
 (( failures == 0 )) && echo ok

@@ -2,13 +2,15 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The built game in real terminals (tmux panes) ended by signals and faults:
 # INT, TERM, HUP, QUIT, USR1 and PIPE while walking, while a name is typed,
-# at the chart that follows the name (which must keep it), during the
+# at the chart that follows the name (which must keep it), two games saving
+# one chart (which must keep both entries), during the
 # completion tune and during the siren, and the other signals that
 # would end it; keys typed ahead of the end; a save past the file-size limit,
 # onto a full disk and into a folder the player may not write; the window's X
-# server killed under it; a terminal that cannot place the cursor. After each
-# end the exit status, the terminal's modes, cursor and colours, and the chart
-# are checked. The cases run side by side, each in a tmux session of its own.
+# server killed under it or its window destroyed; a sound card that never
+# answers; a terminal that cannot place the cursor. After each end the exit
+# status, the terminal's modes, cursor and colours, and the chart are checked.
+# The cases run side by side, each in a tmux session of its own.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -17,7 +19,7 @@ play=$build/play
 screen_tool=$build/garvolk-screen
 [[ -x $play/garvolk.bin ]] || { echo "FAIL: no game at $play/garvolk.bin"; exit 1; }
 [[ -x $screen_tool ]] || { echo "FAIL: no screen tool at $screen_tool"; exit 1; }
-for tool in tmux Xvfb xdpyinfo xwininfo python3 setpriv; do
+for tool in tmux Xvfb xdpyinfo xwininfo xdotool python3 setpriv; do
     command -v "$tool" >/dev/null ||
         { echo "FAIL: $tool is not installed (scripts/bootstrap installs it)"; exit 1; }
 done
@@ -221,6 +223,37 @@ chart_case() {
         note "the chart lacks the entry typed: $(od -c "$dir/highscr.dat" | head -n3)"
 }
 
+# Two games on one chart, both at the name question before either enters its
+# name: each loaded the chart before the other stored anything, and both
+# entries must be in it afterwards, the one stored first above, "Ann" below.
+two_games_one_chart() {
+    local dir=$work/two run
+    folder "$dir" empty
+    for run in two-a two-b; do start "$run" "$dir" ""; done
+    for run in two-a two-b; do
+        wait_shows "$run" "Do you require VGA graphics mode ?" || return 0
+        tmux_ send-keys -t "$run" n Enter
+    done
+    for run in two-a two-b; do
+        wait_shows "$run" "Press any key to continue." || return 0
+        tmux_ send-keys -t "$run" Space
+        wait_shows "$run" "What is your name?" || return 0
+    done
+    tmux_ send-keys -t two-a AAAA Enter
+    tmux_ send-keys -t two-b BBBB Enter
+    for run in two-a two-b; do
+        wait_shows "$run" "HIGH SCORE CHART" || return 0
+        tmux_ send-keys -t "$run" Space
+        wait_shows "$run" "Do you wish to play again?" || return 0
+        tmux_ send-keys -t "$run" n Enter
+        check_end "$run" 0 "$dir"
+    done
+    run=two
+    grep -qa '^"AAAA",' "$dir/highscr.dat" && grep -qa '^"BBBB",' "$dir/highscr.dat" &&
+        tail -n 1 "$dir/highscr.dat" | cmp -s - <(printf '"Ann",30\r\n') ||
+        note "the chart lost an entry: $(od -c "$dir/highscr.dat" | head -n3)"
+}
+
 # --- Faults -------------------------------------------------------------------
 
 # Keys typed after the last one the game reads never reach the shell: after Q,
@@ -250,24 +283,27 @@ ahead_in_tune() {
     check_end "$run" 143 "$dir"
 }
 
-# Ten thousand characters pasted at the name question: the entry keeps its
-# 255, the refused rest rings no queue of bells, so Enter is taken at once and
-# the chart holds the name cut to 255.
+# Ten thousand characters pasted at the name question: the keys wait as in a
+# PC's keyboard buffer, so the entry takes those that found room and the rest
+# are dropped with no queue of bells; Enter typed after the paste is taken at
+# once and the chart holds the name, within 255.
 paste_at_name() {
-    local run=paste dir=$work/paste
+    local run=paste dir=$work/paste pid read_before
     folder "$dir" empty
     start "$run" "$dir" ""
     reach "$run" name || return 0
+    pid=$(game_pid "$run")
+    read_before=$(bytes_read "$pid")
     tmux_ send-keys -t "$run" -l "$(printf '%*s' 10000 '' | tr ' ' x)"
+    pasted() { (($(bytes_read "$pid") - read_before >= 10000)); }
+    eventually pasted || { note "the game never read the paste"; return 0; }
     tmux_ send-keys -t "$run" Enter
     wait_shows "$run" "HIGH SCORE CHART" || return 0
     tmux_ send-keys -t "$run" Space
     wait_shows "$run" "Do you wish to play again?" || return 0
     tmux_ send-keys -t "$run" n Enter
     check_end "$run" 0 "$dir"
-    local name
-    name="Half Typed$(printf '%*s' 245 '' | tr ' ' x)"
-    head -c $((${#name} + 2)) "$dir/highscr.dat" | cmp -s - <(printf '"%s"' "$name") &&
+    head -n1 "$dir/highscr.dat" | grep -qE '^"Half Typedx{15,245}",' &&
         tail -n +2 "$dir/highscr.dat" | cmp -s - <(printf '"Ann",30\r\n"Bob",20\r\n') ||
         note "the chart holds: $(head -c 80 "$dir/highscr.dat" | od -c | head -n2)"
 }
@@ -387,6 +423,24 @@ window_killed() {
     }
 }
 
+# The window destroyed by another client: status 1 and the game's own word of
+# it on the terminal given back, never Xlib's raw report.
+window_closed() {
+    local run=window-closed dir=$work/window-closed display=$1
+    folder "$dir" shipped
+    start "$run" "$dir" "DISPLAY=$display" ""
+    reach "$run" ask || return 0
+    tmux_ send-keys -t "$run" y Enter
+    eventually has_window "$display" || { note "no window opened:$(game_state "$run" "$display")"; return 0; }
+    DISPLAY=$display xdotool windowclose "$(xwininfo -display "$display" -name GARVOLK | awk '/Window id:/ { print $4 }')"
+    check_end "$run" 1 "$dir"
+    shows "$run" "garvolk: the window on display $display was closed by another program" &&
+        shows_not "$run" "BadDrawable" && shows_not "$run" "X Error" || {
+        note "no word of the closed window on the terminal, or Xlib's own"
+        tmux_ capture-pane -p -t "$run" | sed 's/^/    | /'
+    }
+}
+
 # A terminal that cannot place the cursor is no terminal: the window is the
 # display from the start, and without one the game says so and ends with 2.
 dumb_alone() {
@@ -407,6 +461,30 @@ dumb_window() {
     check_end "$run" 143 "$dir"
 }
 
+# A sound card over a pipe no one reads, whose opening blocks, and one over a
+# pipe held open and never read, whose writes block once the pipe is full:
+# the game plays on in silence, a signal ends it as ever, with the terminal
+# given back, and Q ends it at once.
+for card in blocked held; do
+    mkfifo "$work/$card.fifo"
+    printf 'pcm.!default { type file slave.pcm { type null } file "%s" format "raw" }\n' \
+        "$work/$card.fifo" >"$work/$card-card.conf"
+done
+exec {held_card}<>"$work/held.fifo"
+hung_card_case() {
+    local card=$1 stage=$2 signal=$3 want=$4
+    local run=card-$card-$stage-$signal dir=$work/card-$card-$stage-$signal
+    folder "$dir" "${kind_of[$stage]}"
+    start "$run" "$dir" "ALSA_CONFIG_PATH=$work/$card-card.conf"
+    reach "$run" "$stage" || return 0
+    if [[ $signal == Q ]]; then
+        tmux_ send-keys -t "$run" q
+    else
+        kill -s "$signal" "$(game_pid "$run")"
+    fi
+    check_end "$run" "$want" "$dir"
+}
+
 # --- All cases, side by side ----------------------------------------------------
 
 began=$SECONDS
@@ -414,6 +492,9 @@ read -r display1 server1 < <(xserver 0) || { echo "FAIL: no Xvfb display could b
 xservers+=("$server1")
 read -r display2 server2 < <(xserver 7) || { echo "FAIL: no Xvfb display could be started"; exit 1; }
 xservers+=("$server2")
+# The window destroyed is found by its name: no other game's window may be there.
+read -r display3 server3 < <(xserver 8) || { echo "FAIL: no Xvfb display could be started"; exit 1; }
+xservers+=("$server3")
 
 # At most this many games at a time, so the panes' polls stay cheap on a
 # small machine.
@@ -436,13 +517,20 @@ for signal in USR2:140 ALRM:142 VTALRM:154 PROF:155 XCPU:152 RTMIN:162; do
 done
 side_by_side ahead_after_q
 side_by_side paste_at_name
+side_by_side two_games_one_chart
 side_by_side ahead_in_tune
 side_by_side save_past_limit
 if prepare_full_disk; then side_by_side save_on_full_disk; fi
 side_by_side save_in_read_only_folder
 side_by_side window_killed "$display1" "$server1"
 side_by_side dumb_alone
+for signal in INT:130 TERM:143 HUP:129 Q:0; do
+    side_by_side hung_card_case blocked walk "${signal%%:*}" "${signal##*:}"
+    # The tunes read no keys: only a signal ends them.
+    [[ $signal == Q:0 ]] || side_by_side hung_card_case held tune "${signal%%:*}" "${signal##*:}"
+done
 side_by_side dumb_window "$display2"
+side_by_side window_closed "$display3"
 wait
 
 cases=$(ls "$work"/*.status 2>/dev/null | wc -l)

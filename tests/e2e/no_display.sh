@@ -4,7 +4,7 @@
 # it stays in the terminal, the credit line and "PLEASE WAIT A MOMENT" stand
 # side by side on row 22 from column 30, and the game is then played in the
 # text display. After Q the one line on standard error says why it left the
-# window.
+# window. Without a terminal too, the one line says why it cannot begin.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -44,8 +44,17 @@ quiet_leaks="LSAN_OPTIONS=detect_leaks=0"
 unserved=$((6000 + $$ % 3000))
 while [[ -e /tmp/.X11-unix/X$unserved || -e /tmp/.X$unserved-lock ]]; do unserved=$((unserved + 1)); done
 
+# With no terminal either the game cannot begin, and its own line is all that
+# is said: no library's complaint of a display it looked for (Wayland's of a
+# missing XDG_RUNTIME_DIR) comes before it.
+status=0
+said=$(cd "$work/play" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER \
+    $silent_card $quiet_leaks ./garvolk.bin </dev/null 2>&1 >/dev/null) || status=$?
+[[ $status == 2 && $said == "garvolk: no terminal and no display to play on" ]] ||
+    fail "without a terminal or a display: status $status, and said: $said"
+
 # Each case: its name and how its environment leaves the game without a display.
-for case in "unset:-u DISPLAY" "unserved:DISPLAY=:$unserved"; do
+for case in "unset:-u DISPLAY -u XDG_RUNTIME_DIR" "unserved:DISPLAY=:$unserved"; do
     run=${case%%:*} how=${case#*:}
     tmux_ new-session -d -s "$run" -x 80 -y 25 \
         "cd '$work/play' && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $how $silent_card $quiet_leaks ./garvolk.bin 2>'$work/$run.err'; echo \$? >'$work/$run.status'; sleep 60"

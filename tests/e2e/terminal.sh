@@ -17,12 +17,13 @@ name=$(grep -o 'TARGET_FILE:garvolk> *\${PLAY_DIR}/[^ )]*' "$source_dir/cmake/Pl
 source "$(dirname "$0")/common.bash" e2e
 printf 'set -g status off\nset -g default-size 80x25\n' >>"$tmux_conf"
 
-# Starts the game (no core files) in a pane of cols x lines. When it ends, the shell of the pane
-# writes its exit status and the terminal's modes next to the run's name.
+# Starts the game (no core files) in a pane of cols x lines, after the shell
+# commands in before when given. When it ends, the shell of the pane writes its
+# exit status and the terminal's modes next to the run's name.
 start() {
-    local run=$1 cols=$2 lines=$3
+    local run=$1 cols=$2 lines=$3 before=${4:-}
     tmux_ new-session -d -s "$run" -x "$cols" -y "$lines" \
-        "ulimit -c 0; cd '$play' && ./'$name' 2>'$work/$run.err'; s=\$?; stty -a >'$work/$run.stty'; echo \$s >'$work/$run.status'; sleep 30"
+        "ulimit -c 0; $before cd '$play' && ./'$name' 2>'$work/$run.err'; s=\$?; stty -a >'$work/$run.stty'; echo \$s >'$work/$run.status'; sleep 30"
 }
 
 # Waits up to 20 s for text to appear at row, col (both from 1) of a pane.
@@ -63,7 +64,7 @@ if wait_for title 1 1 "$question"; then
     # A terminal that shrinks while playing shows why the game stopped drawing;
     # grown back, the whole screen returns.
     tmux_ resize-window -t title -x 70 -y 20
-    wait_for title 1 1 "garvolk: the game needs a terminal of at least 80×25" ||
+    wait_for title 1 1 "garvolk: the game needs a terminal of at least 80x25" ||
         fail "no message in a terminal shrunk to 70x20"
     tmux_ resize-window -t title -x 80 -y 25
     wait_for title 1 1 "$question" || fail "the question did not return at 80x25"
@@ -81,6 +82,81 @@ else
     fail "no question at the top left"
 fi
 tmux_ kill-session -t title
+
+# In a larger terminal the 80x25 screen stands in the middle, and stays there
+# when the terminal is resized; the cursor stands on the screen's cell.
+start large 100 31
+if wait_for large 4 11 "$question"; then
+    [[ $(cursor_of large) == "1 4 45" ]] || fail "the cursor in a 100x31 terminal: $(cursor_of large)"
+    tmux_ resize-window -t large -x 120 -y 27
+    wait_for large 2 21 "$question" || fail "the question not in the middle of 120x27"
+    [[ $(screen_of large | sed -n 4p) =~ ^\ *$ ]] || fail "the screen at its old place stayed"
+    tmux_ send-keys -t large n Enter
+    wait_for large 11 40 "G  A  R  V  O  L  K" || fail "no title in the middle of 120x27"
+else
+    fail "no question in the middle of a 100x31 terminal"
+fi
+tmux_ kill-session -t large
+
+# A terminal that reports no size (0x0) is measured: here it answers 80x25.
+start unsized 80 25 "stty rows 0 cols 0;"
+if wait_for unsized 1 1 "$question"; then
+    [[ $(cursor_of unsized) == "1 1 35" ]] || fail "the cursor in an unsized terminal: $(cursor_of unsized)"
+else
+    fail "no question in a terminal that reports no size"
+fi
+tmux_ kill-session -t unsized
+
+# A VT100's entry pads its strings ($<5>); the padding never reaches the screen.
+start vt100 80 25 "TERM=vt100;"
+if wait_for vt100 1 1 "$question"; then
+    tmux_ send-keys -t vt100 n Enter
+    wait_for vt100 10 20 "G  A  R  V  O  L  K" || fail "no title on a VT100"
+    ! screen_of vt100 | grep -qF '$<' || fail "padding on a VT100's screen: $(screen_of vt100 | grep -F '$<' | head -n1)"
+else
+    fail "no question on a VT100"
+fi
+tmux_ kill-session -t vt100
+
+# With no file left to open, the game says so, not that the terminal cannot
+# place the cursor.
+start files 80 25 "ulimit -n 5;"
+status=$(status_of files)
+[[ $status == 2 ]] || fail "with five files the game ended with status $status, not 2"
+grep -q "cannot be read (TERM=.*): too many open files" "$work/files.err" ||
+    fail "with five files the game said: $(cat "$work/files.err")"
+tmux_ kill-session -t files
+
+# A flood of typed keys during play costs the game no memory, and Q acts at
+# once after it: the keys wait as in a PC's keyboard buffer, the rest dropped.
+flood=$work/flood
+head -c $((4 << 20)) /dev/zero | tr '\0' y >"$flood"
+memory_of() { awk "/^$2:/ { print \$2 }" "/proc/$1/status"; }
+bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$1/io"; }
+read_at_least() { (($(bytes_read "$1") >= $2)); }
+start flood 80 25
+if wait_for flood 1 1 "$question"; then
+    tmux_ send-keys -t flood n Enter
+    wait_for flood 21 22 "Binbags carried:" || fail "no playfield before the flood"
+    pid=$(game_pid flood)
+    before=$(memory_of "$pid" VmRSS) read_before=$(bytes_read "$pid")
+    tmux_ load-buffer -b flood "$flood"
+    pasted=$(date +%s%N)
+    tmux_ paste-buffer -b flood -d -t flood
+    eventually read_at_least "$pid" $((read_before + (4 << 20))) ||
+        fail "the game read $(($(bytes_read "$pid") - read_before)) bytes of the flood"
+    echo "the game read the flood in $((($(date +%s%N) - pasted) / 1000000)) ms"
+    peak=$(memory_of "$pid" VmHWM)
+    ((peak - before < 8192)) || fail "the flood took the game from $before kB to $peak kB"
+    flooded=$(date +%s%N)
+    tmux_ send-keys -t flood q
+    status=$(status_of flood)
+    [[ $status == 0 ]] || fail "Q after the flood ended the game with status $status"
+    echo "Q ended the game $((($(date +%s%N) - flooded) / 1000000)) ms after the flood"
+else
+    fail "no question before the flood"
+fi
+tmux_ kill-session -t flood
 
 # A terminal too small is refused before anything is drawn.
 start small 70 20

@@ -21,16 +21,18 @@ constexpr double secondsPerDay = 86400.0;
 // Between two strings the speaker waits for the clock, which shows hundredths.
 constexpr double clockStep = 0.01;
 
-void checkLog(const std::vector<ToneRecord>& log) {
+// The machine logs each sound when the clock showed it asked, to its
+// hundredth.
+void checkLog(const std::vector<ScriptedMachine::Sound>& log) {
     for (std::size_t i = 0; i < log.size(); ++i) {
-        const ToneRecord& t = log[i];
+        const ScriptedMachine::Sound& t = log[i];
         expect(t.hz >= 0, "a tone of negative pitch");
         expect(std::isfinite(t.seconds) && t.seconds > 0, "a tone of no length");
         expect(t.start >= 0 && t.start < secondsPerDay, "a tone outside the day");
         if (i == 0) continue;
         double gap = t.start - (log[i - 1].start + log[i - 1].seconds);
         if (gap < -secondsPerDay / 2) gap += secondsPerDay;
-        expect(gap > -1e-6, "a tone starts before the one before it has ended");
+        expect(gap > -clockStep - 1e-6, "a tone starts before the one before it has ended");
         expect(gap < 2 * clockStep, "a gap between two tones");
     }
 }
@@ -45,16 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     while (true) {
         std::size_t end = rest.find('\n');
-        std::size_t before = devices().speaker.log().size();
+        std::size_t before = machine.sounds().size();
         try {
             play(rest.substr(0, end));
         } catch (const GameError& e) {
             expect(e.number == error::illegalFunctionCall, "a music string failed otherwise");
-            expect(devices().speaker.log().size() == before, "a failed string sounded");
+            expect(machine.sounds().size() == before, "a failed string sounded");
         }
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }
-    checkLog(devices().speaker.log());
+    checkLog(machine.sounds());
     return 0;
 }

@@ -3,7 +3,8 @@
 # The player's command, installed into a new prefix and started from an
 # unrelated folder: it fills the player's data folder, keeps what the player
 # and the game changed across a newer install, plays a screen author's folder
-# with --here, and answers --help and --version as GNU programs do. The game
+# with --here, and answers --help and --version as GNU programs do, failing
+# when its output cannot be written. The game
 # program is the real one for one run, then a stand-in that writes down the
 # folder it was started in and ends with the status it is given.
 set -euo pipefail
@@ -30,13 +31,12 @@ export HOME=$work/home XDG_DATA_HOME=$work/xdg
 unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 # The installed game itself, reached through the launcher: with no terminal
-# and no display it cannot start, and says so last, after what the libraries
-# said while it tried. (A sanitized build would count what SDL keeps to the
+# and no display it cannot start, and says so, in the one line it writes. (A sanitized build would count what SDL keeps to the
 # end as the game's leaks.)
 status=0
 LSAN_OPTIONS=detect_leaks=0 "$garvolk" </dev/null >"$work/out" 2>"$work/err" || status=$?
 [[ $status == 2 ]] || fail "the installed game without terminal or display ended with $status"
-[[ $(tail -1 "$work/err") == "garvolk: no terminal and no display to play on" ]] ||
+[[ $(cat "$work/err") == "garvolk: no terminal and no display to play on" ]] ||
     fail "the installed game did not say why it cannot start: $(cat "$work/err")"
 
 # A recording, made as the screen tool's demo of a shipped screen, replayed and
@@ -179,6 +179,22 @@ cd "$work/empty"
 
 "$prefix/$bin_dir/garvolk-screen" --version | head -1 | grep -qE '^garvolk-screen \(garvolk\) [0-9.]+$' ||
     fail "garvolk-screen --version"
+
+# Output that cannot be written is a failure, said where it can be, and the
+# game is not started.
+for option in --help --version; do
+    for program in garvolk garvolk-screen; do
+        status=0
+        "$prefix/$bin_dir/$program" "$option" >/dev/full 2>"$work/err" || status=$?
+        [[ $status == 2 && $(cat "$work/err") == "$program: write error: No space left on device" ]] ||
+            fail "$program $option >/dev/full ended with $status: $(cat "$work/err")"
+    done
+done
+rm -f "$work/played"
+status=0
+"$garvolk" --verbose 2>/dev/full || status=$?
+[[ $status == 2 ]] || fail "garvolk --verbose 2>/dev/full ended with $status"
+[[ -f $work/played ]] && fail "garvolk --verbose 2>/dev/full started the game"
 
 # The launcher creates, replaces and removes only plain names inside the data
 # folder: a manifest line naming a file elsewhere, with that file's

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package as a packager reads it: its control fields, every file it
 # installs in Debian's games layout with its owner and mode, manual pages that
-# render without a warning, and the unpacked player's command, which finds the
-# game and its data beside itself. Skipped (77) until `make package` has built
+# render without a warning, its changelog, lintian's verdict, and the unpacked
+# player's command, which finds the game and its data beside itself. Skipped (77) until `make package` has built
 # the package in the folder given.
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -30,13 +30,17 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "Architecture: $(field Architecture)"
 [[ $(field Maintainer) =~ \<.+@.+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [[ -n $(field Description) ]] || fail "no Description"
-# The dependencies come from the shared libraries the programs use, and SDL,
-# which the game loads for its window.
+# The dependencies come from the shared libraries the programs use; SDL,
+# which the game loads for its window and plays without, is recommended.
+names() { tr ',|' '\n\n' | sed 's/ *(.*//; s/^ *//'; }
 depends=$(field Depends)
-tr ',|' '\n\n' <<<"$depends" | sed 's/ *(.*//; s/^ *//' >"$work/depends"
-for library in libc6 libstdc++6 libsdl2-2.0-0 libncursesw6 libasound2; do
+names <<<"$depends" >"$work/depends"
+for library in libc6 libstdc++6 libncursesw6 libasound2; do
     grep -qx -- "$library" "$work/depends" || fail "Depends lacks $library: $depends"
 done
+! grep -qx libsdl2-2.0-0 "$work/depends" || fail "Depends names SDL, which the game plays without: $depends"
+names <<<"$(field Recommends)" | grep -qx libsdl2-2.0-0 ||
+    fail "Recommends lacks libsdl2-2.0-0: $(field Recommends)"
 
 # Every file, with its mode and owner; folders are left out.
 expected=(
@@ -47,6 +51,7 @@ expected=(
     "-rw-r--r-- root/root ./usr/share/applications/garvolk.desktop"
     "-rw-r--r-- root/root ./usr/share/doc/garvolk/CHANGELOG.md"
     "-rw-r--r-- root/root ./usr/share/doc/garvolk/README.md"
+    "-rw-r--r-- root/root ./usr/share/doc/garvolk/changelog.gz"
     "-rw-r--r-- root/root ./usr/share/doc/garvolk/copyright"
     "-rw-r--r-- root/root ./usr/share/doc/garvolk/recordings.md"
     "-rw-r--r-- root/root ./usr/share/games/garvolk/garvolk"
@@ -71,6 +76,25 @@ for page in "$work"/root/usr/share/man/man6/*.6.gz; do
 done
 grep -qx 'StartupWMClass=garvolk' "$work/root/usr/share/applications/garvolk.desktop" ||
     fail "the desktop entry does not match the window's class"
+
+# The package's changelog names the version it holds.
+changelog_version=$(zcat "$work/root/usr/share/doc/garvolk/changelog.gz" 2>/dev/null |
+    sed -n '1s/^garvolk (\([^)]*\)).*/\1/p') || true
+[[ $changelog_version == "$version" ]] ||
+    fail "the changelog's latest entry is $changelog_version, the package's version $version"
+
+# Debian's own reading of a package, as an upload is read: no error and no
+# warning, and none of its notes of programs built without Debian's hardening
+# or stripped less than Debian strips; other notes are shown, not counted.
+if command -v lintian >/dev/null; then
+    lintian -I --pedantic --tag-display-limit 0 "$deb" 2>/dev/null >"$work/lintian" || true
+    if grep -E '^[EW]: |: (hardening-|binary-has-unneeded-section)' "$work/lintian" >"$work/lintian.faults"; then
+        fail "lintian finds:"$'\n'"$(cat "$work/lintian.faults")"
+    fi
+    sed 's/^/lintian: /' "$work/lintian"
+else
+    fail "lintian is not installed (scripts/bootstrap installs it)"
+fi
 
 # Unpacked anywhere, the command finds its game and data beside itself.
 [[ $("$work/root/usr/games/garvolk" --version | head -1) == "garvolk $version" ]] ||

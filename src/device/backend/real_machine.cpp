@@ -39,22 +39,19 @@ int msUntilClockShows(double until) {
     return int(std::clamp(ms, 0.0, double(longestSleepMs)));
 }
 
-// A wait for a lock another game holds gives up when the program is asked to
-// end.
-bool endingAsked() {
-    return endingSignal() != 0;
-}
-
 }  // namespace
 
 RealMachine::RealMachine() {
     // Before curses starts, so it leaves these signals to the game.
     catchEndingSignals();
-    setLockWaitCheck(endingAsked);
     if (Terminal::available()) terminal_ = std::make_unique<Terminal>();
     window_ = makeWindow();
     if (!terminal_ && !(window_ && window_->open()))
         throw CannotStart{Terminal::absence() + " and no display to play on"};
+}
+
+bool RealMachine::endingAsked() {
+    return endingSignal() != 0;
 }
 
 void RealMachine::endOnSignal() const {
@@ -62,7 +59,7 @@ void RealMachine::endOnSignal() const {
 }
 
 void RealMachine::pumpWindow(int ms, int alsoFd) {
-    if (window_->pump(ms, alsoFd, windowKeys_) == WindowEvent::closed) throw ProgramEnd{0};
+    if (window_->pump(ms, alsoFd, keys_) == WindowEvent::closed) throw ProgramEnd{0};
 }
 
 void RealMachine::presentWindow() {
@@ -85,13 +82,19 @@ void RealMachine::present() {
     if (windowOpen()) presentWindow();
 }
 
+// The keys waiting are taken while the buffer has room; once it is full,
+// what is typed is read and dropped as it comes, so a flood of keys is neither
+// kept nor left to pile up. A pass takes a bounded amount, so typing that
+// never stops still lets the game go on.
 bool RealMachine::takeTerminalKeys() {
     if (!terminal_) return false;
     bool came = false;
-    for (std::string key = terminal_->readKey(); !key.empty(); key = terminal_->readKey()) {
-        terminalKeys_.push_back(std::move(key));
-        came = true;
+    for (int read = 0; read < int(KeyBuffer::capacity) && !keys_.full(); ++read) {
+        std::string key = terminal_->readKey();
+        if (key.empty()) break;
+        came = keys_.push(std::move(key)) || came;
     }
+    if (keys_.full()) terminal_->dropTyped();
     return came;
 }
 
@@ -104,16 +107,8 @@ void RealMachine::openAudio() {
 std::string RealMachine::pollKey() {
     endOnSignal();
     takeTerminalKeys();
-    if (!terminalKeys_.empty()) {
-        std::string key = terminalKeys_.front();
-        terminalKeys_.pop_front();
-        return key;
-    }
-    if (windowOpen()) pumpWindow(0, -1);
-    if (windowKeys_.empty()) return "";
-    std::string key = windowKeys_.front();
-    windowKeys_.pop_front();
-    return key;
+    if (keys_.empty() && windowOpen()) pumpWindow(0, -1);
+    return keys_.pop();
 }
 
 // Keys that were waiting before stay waiting, so a loop that does not look at

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
 
 #include "device/animation_pacer.h"
+#include "device/backend/audio/audio_port.h"
 #include "device/backend/terminal/terminal.h"
 #include "device/backend/window_port.h"
 #include "device/displays.h"
+#include "device/key_buffer.h"
 #include "device/machine.h"
 
 // The PC the player plays on: the terminal (when standard input and output
@@ -29,6 +30,7 @@ class RealMachine : public Machine {
     // display refresh apart; keys typed meanwhile wait for the game.
     void animationStep() override;
     void beforeFileBlock() override { endOnSignal(); }
+    bool endingAsked() override;
 
   private:
     void endOnSignal() const;
@@ -39,7 +41,7 @@ class RealMachine : public Machine {
     void presentWindow();
     // Shows what changed, in the terminal and in the window.
     void present();
-    // Takes in the keys the terminal has; true when any came.
+    // Takes in the keys the terminal has; true when any came and was kept.
     bool takeTerminalKeys();
     void openAudio();
 
@@ -48,7 +50,7 @@ class RealMachine : public Machine {
     std::unique_ptr<WindowPort> window_;
     std::unique_ptr<AudioPort> audio_;
     bool audioOpened_ = false;
-    std::deque<std::string> terminalKeys_;
-    std::deque<std::string> windowKeys_;
+    // The terminal's keys and the window's, in the order they were typed.
+    KeyBuffer keys_;
     AnimationPacer pacer_;
 };

@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
 
 #include "device/displays.h"
+#include "device/key_buffer.h"
 
 // What the window's events told besides the keys typed in it.
 enum class WindowEvent { none, closed };
 
-// The window and the sound card as the real machine sees them. The window is
-// SDL's (window/), loaded only when it is first opened; the sound card is
-// ALSA's (audio/). A game built without either has its factory give nothing:
-// no graphics display, or a silent speaker.
+// The window as the real machine sees it: SDL's (window/), loaded only when it
+// is first opened. A game built without SDL has its factory give nothing, and
+// no graphics display.
 class WindowPort {
   public:
     virtual ~WindowPort() = default;
@@ -33,20 +32,12 @@ class WindowPort {
     virtual int msToNextChange() const = 0;
     // Waits up to ms for an event of the window or for input on alsoFd (-1 for
     // none), then appends the keys typed in the window, in the keyboard's
-    // codes (extended keys as 0 and the PC scan code). Closed when the player
-    // closed the window.
-    virtual WindowEvent pump(int ms, int alsoFd, std::deque<std::string>& keys) = 0;
-};
-
-class AudioPort {
-  public:
-    virtual ~AudioPort() = default;
-    // A square-wave tone (hz > 0) or a silence, queued after what is sounding.
-    virtual void sound(int hz, double seconds) = 0;
+    // codes (extended keys as 0 and the PC scan code); a key that finds the
+    // buffer full is dropped. Closed when the player closed the window.
+    virtual WindowEvent pump(int ms, int alsoFd, KeyBuffer& keys) = 0;
 };
 
 std::unique_ptr<WindowPort> makeWindow();
-std::unique_ptr<AudioPort> makeAudio();
 // Why no window could be opened when the cause is on the player's machine, not
 // the display: the window's library, or a function of it, could not be
 // loaded. Empty otherwise.

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "editor/terminal/edit_command.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <iostream>
 #include <optional>
 
 #include "device/backend/terminal/terminal.h"
+#include "device/backend/terminal/terminal_size.h"
 #include "device/error.h"
 #include "device/files.h"
 #include "editor/editor.h"
@@ -37,12 +35,11 @@ int editScreen(const std::string& name, const RouteJudge& judge) {
         std::cerr << "garvolk-screen edit: cannot edit here: " << Terminal::absence() << "\n";
         return 2;
     }
-    winsize size = {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
-        (size.ws_col < editorMinWidth || size.ws_row < editorMinHeight)) {
+    std::optional<TerminalSize> size = reportedSize();
+    if (size && (size->cols < editorMinWidth || size->lines < editorMinHeight)) {
         std::cerr << "garvolk-screen edit: the editor needs a terminal of at least 80x25 (this "
                      "one is "
-                  << size.ws_col << "x" << size.ws_row << ")\n";
+                  << size->cols << "x" << size->lines << ")\n";
         return 2;
     }
     Editor editor(name, bytes, judge);

@@ -5,13 +5,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
 
+#include "device/backend/terminal/entry_codes.h"
 #include "device/backend/terminal/shell_terminal.h"
 #include "device/backend/terminal/signals.h"
-#include "device/cp437.h"
+#include "device/backend/terminal/terminal.h"
 #include "editor/play.h"
 #include "launcher/install_paths.h"
 
@@ -22,21 +24,6 @@ namespace {
 const char* const dragReportsOn = "\033[?1002h";
 const char* const dragReportsOff = "\033[?1002l";
 
-Palette choosePalette() {
-    if (!has_colors() || start_color() == ERR) return Palette::mono;
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    Palette palette = Palette::mono;
-    if (COLORS >= 16 && COLOR_PAIRS >= pairCount(Palette::sixteen))
-        palette = Palette::sixteen;
-    else if (COLORS >= 8 && COLOR_PAIRS >= pairCount(Palette::eight))
-        palette = Palette::eight;
-    for (int pair = 1; pair < pairCount(palette); ++pair) {
-        PairColours colours = pairColours(pair);
-        init_pair(short(pair), short(colours.fg), short(colours.bg));
-    }
-    return palette;
-}
-
 void writeOut(const char* sequence) {
     std::fputs(sequence, stdout);
     std::fflush(stdout);
@@ -44,21 +31,23 @@ void writeOut(const char* sequence) {
 
 }  // namespace
 
-EditorTerminal::EditorTerminal() {
+EditorTerminal::EditorTerminal() : writer_(TerminalCodes{}, Palette::mono) {
+    size_ = Terminal::startingSize();
     chooseLocale();
     if (!keepShellModes()) throw GameError{error::deviceUnavailable};
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) throw GameError{error::deviceUnavailable};
     addFarewell(dragReportsOff);
     for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"})
-        addFarewell(tigetstr(capability));
+        addFarewell(entryString(capability).c_str());
     repairTerminalOnCrash(true);
+    writer_ = ScreenWriter(entryCodes(), entryPalette());
     start();
-    palette_ = choosePalette();
 }
 
 EditorTerminal::~EditorTerminal() {
     writeOut(dragReportsOff);
+    sendToTerminal(writer_.farewell());
     endwin();
     delscreen(screen_);
     repairTerminalOnCrash(false);
@@ -72,32 +61,41 @@ void EditorTerminal::start() {
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     set_escdelay(25);
-    curs_set(0);
     mouseinterval(0);
     mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED |
                   BUTTON4_PRESSED | BUTTON5_PRESSED | REPORT_MOUSE_POSITION,
               nullptr);
     writeOut(dragReportsOn);
+    takeNewSize();
 }
 
 void EditorTerminal::suspend() {
     writeOut(dragReportsOff);
+    sendToTerminal(writer_.farewell());
     endwin();
 }
 
 void EditorTerminal::resume() {
     reset_prog_mode();
     start();
-    clearok(curscr, TRUE);
+}
+
+// Curses draws nothing: its own screen, blank, is brought up to date here, so
+// that reading a key never draws it over the writer's, which draws the whole
+// grid again.
+void EditorTerminal::takeNewSize() {
+    size_ = reportedSize().value_or(size_);
+    refresh();
+    writer_.setSize(size_.lines, size_.cols);
     resized_ = true;
 }
 
 int EditorTerminal::width() const {
-    return COLS;
+    return std::min(size_.cols, TextScreen::columns);
 }
 
 int EditorTerminal::height() const {
-    return LINES;
+    return std::min(size_.lines, fullMapHeight);
 }
 
 bool EditorTerminal::resized() {
@@ -106,46 +104,21 @@ bool EditorTerminal::resized() {
     return was;
 }
 
-void EditorTerminal::drawCell(int row, int col, const Cell& cell) {
-    Look look = lookOf(cell, palette_);
-    attr_t attributes = A_NORMAL;
-    if (look.bold) attributes |= A_BOLD;
-    if (look.blink) attributes |= A_BLINK;
-    if (look.reverse) attributes |= A_REVERSE;
-    wchar_t picture[2] = {wchar_t(cp437ToUnicode(cell.glyph)), 0};
-    cchar_t shown;
-    setcchar(&shown, picture, attributes, short(look.pair), nullptr);
-    // Adding to the terminal's last cell would push the cursor past the end.
-    if (row == LINES - 1 && col == COLS - 1)
-        mvwins_wch(stdscr, row, col, &shown);
-    else
-        mvwadd_wch(stdscr, row, col, &shown);
-}
-
 void EditorTerminal::present(const EditorGrid& grid) {
-    bool all = grid.width() != shownWidth_ || grid.height() != shownHeight_;
-    if (all) {
-        erase();
-        shown_.assign(std::size_t(grid.width() * grid.height()), Cell{});
-        shownWidth_ = grid.width();
-        shownHeight_ = grid.height();
-    }
-    for (int row = 1; row <= grid.height() && row <= LINES; ++row)
-        for (int col = 1; col <= grid.width() && col <= COLS; ++col) {
-            const Cell& cell = grid.at(row, col);
-            Cell& shown = shown_[std::size_t((row - 1) * grid.width() + (col - 1))];
-            if (!all && shown == cell) continue;
-            drawCell(row - 1, col - 1, cell);
-            shown = cell;
-        }
-    bool cursorShown = grid.cursorRow() >= 1 && grid.cursorRow() <= LINES &&
-                       grid.cursorCol() >= 1 && grid.cursorCol() <= COLS;
-    curs_set(cursorShown ? 1 : 0);
-    if (cursorShown) move(grid.cursorRow() - 1, grid.cursorCol() - 1);
-    refresh();
+    if (!shown_ || shown_->rows() != grid.height()) shown_.emplace(grid.height(), false);
+    for (int row = 1; row <= grid.height(); ++row)
+        for (int col = 1; col <= TextScreen::columns; ++col)
+            shown_->put(row, col, col <= grid.width() ? grid.at(row, col) : Cell{});
+    Caret caret;
+    caret.visible = grid.cursorRow() >= 1 && grid.cursorRow() <= grid.height() &&
+                    grid.cursorCol() >= 1 && grid.cursorCol() <= grid.width();
+    caret.row = caret.visible ? grid.cursorRow() : 1;
+    caret.col = caret.visible ? grid.cursorCol() : 1;
+    sendToTerminal(writer_.update(*shown_, caret));
 }
 
 std::optional<EditorEvent> EditorTerminal::readEvent() {
+    if (!mouseEvents_.empty()) return takeMouseEvent();
     wint_t key = 0;
     int kind = wget_wch(stdscr, &key);
     if (kind == ERR) return std::nullopt;
@@ -187,37 +160,62 @@ std::optional<EditorEvent> EditorTerminal::readEvent() {
         case KEY_DC:
             return KeyEvent{KeyEvent::del, 0};
         case KEY_RESIZE:
-            resized_ = true;
+            takeNewSize();
             return std::nullopt;
         case KEY_MOUSE:
             break;
         default:
             return KeyEvent{KeyEvent::character, 0};
     }
-    MEVENT m = {};
-    if (getmouse(&m) != OK) return std::nullopt;
+    // Mouse reports that came in one read (a press and its release, a drag)
+    // are one KEY_MOUSE to curses, which gives them back newest first: every
+    // one is taken, oldest first, so that no click is lost.
+    std::vector<MEVENT> reports;
+    for (MEVENT m = {}; getmouse(&m) == OK;) reports.push_back(m);
+    for (auto m = reports.rbegin(); m != reports.rend(); ++m)
+        if (std::optional<MouseEvent> event = mouseEvent(m->y, m->x, m->bstate))
+            mouseEvents_.push_back(*event);
+    return takeMouseEvent();
+}
+
+std::optional<EditorEvent> EditorTerminal::takeMouseEvent() {
+    if (mouseEvents_.empty()) return std::nullopt;
+    MouseEvent event = mouseEvents_.front();
+    mouseEvents_.pop_front();
+    return event;
+}
+
+std::optional<MouseEvent> EditorTerminal::mouseEvent(int y, int x, unsigned long buttons) {
     MouseEvent event;
-    event.row = m.y + 1;
-    event.col = m.x + 1;
-    if (m.bstate & BUTTON4_PRESSED) {
+    // The grid stands where the writer placed it.
+    event.row = y - writer_.top() + 1;
+    event.col = x - writer_.left() + 1;
+    bool onGrid = event.row >= 1 && event.row <= height() && event.col >= 1 && event.col <= width();
+    if (buttons & BUTTON4_PRESSED) {
         event.kind = MouseEvent::wheelUp;
-    } else if (m.bstate & BUTTON5_PRESSED) {
+    } else if (buttons & BUTTON5_PRESSED) {
         event.kind = MouseEvent::wheelDown;
-    } else if (m.bstate & (BUTTON1_PRESSED | BUTTON3_PRESSED)) {
+    } else if (buttons & (BUTTON1_PRESSED | BUTTON3_PRESSED)) {
+        if (!onGrid) return std::nullopt;
         event.kind = MouseEvent::press;
-        event.button = (m.bstate & BUTTON3_PRESSED) ? 3 : 1;
+        event.button = (buttons & BUTTON3_PRESSED) ? 3 : 1;
         buttonDown_ = true;
         heldButton_ = event.button;
-    } else if (m.bstate & (BUTTON1_RELEASED | BUTTON3_RELEASED)) {
+    } else if (buttons & (BUTTON1_RELEASED | BUTTON3_RELEASED)) {
+        // A button let go beside the grid still ends what it drew.
         event.kind = MouseEvent::release;
         event.button = heldButton_;
+        event.row = std::clamp(event.row, 1, height());
+        event.col = std::clamp(event.col, 1, width());
         buttonDown_ = false;
+        return event;
     } else if (buttonDown_) {
         event.kind = MouseEvent::drag;
         event.button = heldButton_;
     } else {
         return std::nullopt;
     }
+    if (!onGrid) return std::nullopt;
     return event;
 }
 

@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "device/backend/terminal/palette.h"
+#include "device/backend/terminal/screen_writer.h"
+#include "device/backend/terminal/terminal_size.h"
+#include "device/text_screen.h"
 #include "editor/editor.h"
 
 struct screen;
 
-// The terminal as the editor's display: the grid drawn in code page 437
-// pictures and the game's colours, at whatever size the terminal has, and
-// keys and the mouse read as editor events. While it exists the terminal is
-// in the editor's hands; its end, and a crash, give it back as it was.
+// The terminal as the editor's display: the grid drawn by the game's own
+// writer, in code page 437 pictures and the game's colours, 80 columns wide
+// and as tall as the terminal up to the whole map, in the middle of a larger
+// terminal; keys and the mouse read as editor events, a click at the cell it
+// lands on. While it exists the terminal is in the editor's hands; its end,
+// and a crash, give it back as it was.
 class EditorTerminal {
   public:
     EditorTerminal();
@@ -21,6 +26,7 @@ class EditorTerminal {
     EditorTerminal(const EditorTerminal&) = delete;
     EditorTerminal& operator=(const EditorTerminal&) = delete;
 
+    // The size of the grid the editor draws.
     int width() const;
     int height() const;
     void present(const EditorGrid& grid);
@@ -38,14 +44,20 @@ class EditorTerminal {
 
   private:
     void start();
-    void drawCell(int row, int col, const Cell& cell);
+    void takeNewSize();
+    // A mouse report of curses (its cell from 0 and its button bits).
+    std::optional<MouseEvent> mouseEvent(int y, int x, unsigned long buttons);
+    std::optional<EditorEvent> takeMouseEvent();
 
     screen* screen_ = nullptr;
-    Palette palette_ = Palette::mono;
-    std::vector<Cell> shown_;
-    int shownWidth_ = 0;
-    int shownHeight_ = 0;
+    ScreenWriter writer_;
+    TerminalSize size_;
+    // The grid as the writer shows it, kept from one frame to the next so
+    // that only what changed is sent.
+    std::optional<TextScreen> shown_;
     bool resized_ = true;
+    // Mouse events read and not yet handed on.
+    std::deque<MouseEvent> mouseEvents_;
     bool buttonDown_ = false;
     int heldButton_ = 0;
 };

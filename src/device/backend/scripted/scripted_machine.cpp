@@ -46,7 +46,10 @@ double ScriptedMachine::clock() {
 }
 
 void ScriptedMachine::sound(int hz, double seconds) {
-    sounds_.push_back({now_, hz, seconds});
+    // The older half goes when the log is full, so keeping it costs little.
+    if (sounds_.size() == 2 * soundsKept)
+        sounds_.erase(sounds_.begin(), sounds_.begin() + std::ptrdiff_t(soundsKept));
+    sounds_.push_back({clock(), hz, seconds});
 }
 
 void ScriptedMachine::animationStep() {

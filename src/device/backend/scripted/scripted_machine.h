@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,8 +21,8 @@ struct ScriptExhausted : std::runtime_error {
 };
 
 // The machine of the tests: a virtual clock that idle() advances, keys handed
-// out at the next polls or once the clock reaches a given time, and a window
-// that can be made to exist or not.
+// out at the next polls or once the clock reaches a given time, a window
+// that can be made to exist or not, and a log of every sound it was asked for.
 class ScriptedMachine : public Machine {
   public:
     explicit ScriptedMachine(double startClock = 36000.0) : now_(startClock) {}
@@ -60,15 +61,22 @@ class ScriptedMachine : public Machine {
     void animationStep() override;
 
     std::uint64_t polls() const { return polls_; }
+    // One tone or silence the speaker made, when the clock showed it asked.
     struct Sound {
-        double start;
-        int hz;
+        double start;  // clock seconds, as clock() shows them
+        int hz;        // 0 for a silence
         double seconds;
     };
+    // The latest sounds, oldest first: at least the last soundsKept of them. A
+    // long game makes tens of thousands, and no one looks back that far.
     const std::vector<Sound>& sounds() const { return sounds_; }
+    static constexpr std::size_t soundsKept = 2048;
     std::uint64_t animationSteps() const { return animationSteps_; }
     // Runs at every animation step, to look at the screen in mid-animation.
     void onAnimationStep(std::function<void()> watch) { watchStep_ = std::move(watch); }
+    // Whether the program is asked to end, each time a wait asks; never, unless set.
+    void askToEndWhen(std::function<bool()> asked) { endingAsked_ = std::move(asked); }
+    bool endingAsked() override { return endingAsked_ && endingAsked_(); }
 
   private:
     struct TimedKey {
@@ -86,6 +94,7 @@ class ScriptedMachine : public Machine {
     std::vector<Sound> sounds_;
     std::uint64_t animationSteps_ = 0;
     std::function<void()> watchStep_;
+    std::function<bool()> endingAsked_;
 };
 
 // A text screen as rows of Unicode (trailing blanks kept), one line a row.

@@ -9,10 +9,6 @@ namespace {
 // yellow, blue...
 constexpr std::array<int, 8> cursesOrder = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int foregrounds(Palette palette) {
-    return palette == Palette::sixteen ? 16 : 8;
-}
-
 // Pairs are numbered by foreground and background, with 7 on 0 moved to pair 0.
 constexpr int homeIndex = 7 * 8 + 0;
 
@@ -30,10 +26,6 @@ int indexOfPair(int pair) {
 
 int cursesColour(int pc) {
     return cursesOrder[pc & 7] + (pc & 8);
-}
-
-int pairCount(Palette palette) {
-    return palette == Palette::mono ? 1 : foregrounds(palette) * 8;
 }
 
 PairColours pairColours(int pair) {

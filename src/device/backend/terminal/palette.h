@@ -24,9 +24,7 @@ struct PairColours {
 };
 
 Look lookOf(const Cell& cell, Palette palette);
-// The pairs a palette uses are 0 .. pairCount - 1; pair 0 is 7 on 0, the
-// colours the text display starts in, and curses keeps it white on black.
-int pairCount(Palette palette);
+// Pair 0 is 7 on 0, the colours the text display starts in.
 PairColours pairColours(int pair);
 // The curses colour of a PC colour 0..15.
 int cursesColour(int pcColour);

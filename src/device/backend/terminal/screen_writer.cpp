@@ -14,7 +14,7 @@ constexpr int shortStep = 4;
 }  // namespace
 
 ScreenWriter::ScreenWriter(TerminalCodes codes, Palette palette)
-    : codes_(std::move(codes)), palette_(palette), shown_(std::size_t(TextScreen::columns * 25)) {}
+    : codes_(std::move(codes)), palette_(palette) {}
 
 void ScreenWriter::setSize(int lines, int cols) {
     lines_ = lines;
@@ -24,6 +24,13 @@ void ScreenWriter::setSize(int lines, int cols) {
 
 void ScreenWriter::forget() {
     all_ = true;
+}
+
+void ScreenWriter::place(int rows) {
+    rows_ = rows;
+    shown_.assign(std::size_t(rows * TextScreen::columns), Cell{});
+    top_ = std::max(0, (lines_ - rows) / 2);
+    left_ = std::max(0, (cols_ - TextScreen::columns) / 2);
 }
 
 ScreenWriter::Pen ScreenWriter::penOf(const Cell& cell) const {
@@ -73,11 +80,12 @@ void ScreenWriter::moveTo(std::string& out, int row, int col) {
             cursorCol_ = col;
             return;
         }
-        if (back < 0 && -back <= shortStep) {
+        // Only the screen's own cells are known to write again.
+        if (back < 0 && -back <= shortStep && cursorCol_ >= left_ && row >= top_) {
             std::string over;
             bool same = true;
             for (int c = cursorCol_; c < col && same; ++c) {
-                const Cell& cell = shown_[std::size_t(row * TextScreen::columns + c)];
+                const Cell& cell = shown(row - top_, c - left_);
                 same = penOf(cell) == pen_;
                 over += cp437ToUtf8(cell.glyph);
             }
@@ -95,33 +103,39 @@ void ScreenWriter::moveTo(std::string& out, int row, int col) {
 }
 
 void ScreenWriter::drawCell(std::string& out, int row, int col, const Cell& cell) {
+    int line = top_ + row, column = left_ + col;
+    if (line >= lines_ || column >= cols_) return;
     // Such a terminal would move everything up a line; that one cell stays
     // blank.
-    if (codes_.lastCellScrolls && row == lines_ - 1 && col == cols_ - 1) return;
-    moveTo(out, row, col);
+    if (codes_.lastCellScrolls && line == lines_ - 1 && column == cols_ - 1) return;
+    moveTo(out, line, column);
     setPen(out, penOf(cell));
     out += cp437ToUtf8(cell.glyph);
-    shown_[std::size_t(row * TextScreen::columns + col)] = cell;
+    shown(row, col) = cell;
     // In the last column the cursor waits to wrap, differently on each kind
     // of terminal.
     if (++cursorCol_ >= cols_) cursorKnown_ = false;
 }
 
 void ScreenWriter::showCursor(std::string& out, const Caret& caret) {
-    if (caret.visible) {
-        moveTo(out, caret.row - 1, caret.col - 1);
+    int line = top_ + caret.row - 1, column = left_ + caret.col - 1;
+    // A cursor beyond the edge of a smaller terminal is not shown.
+    bool visible = caret.visible && line < lines_ && column < cols_;
+    if (visible) {
+        moveTo(out, line, column);
         if (!cursorStateKnown_ || !cursorVisible_) out += codes_.showCursor;
     } else if (!cursorStateKnown_ || cursorVisible_) {
         out += codes_.hideCursor;
     }
-    cursorVisible_ = caret.visible;
+    cursorVisible_ = visible;
     cursorStateKnown_ = true;
 }
 
 std::string ScreenWriter::update(const TextScreen& text, const Caret& caret) {
     std::string out;
-    bool all = all_;
+    bool all = all_ || text.rows() != rows_;
     if (all) {
+        place(text.rows());
         pen_ = Pen{};
         setPen(out, penOf(Cell{}));
         out += codes_.clear;
@@ -133,12 +147,11 @@ std::string ScreenWriter::update(const TextScreen& text, const Caret& caret) {
         cursorCol_ = 0;
         cursorStateKnown_ = false;
     }
-    for (int row = 1; row <= text.rows() && row <= lines_; ++row) {
+    for (int row = 1; row <= text.rows(); ++row) {
         if (!all && text.rowVersion(row) <= shownVersion_) continue;
         for (int col = 1; col <= TextScreen::columns; ++col) {
             const Cell& cell = text.cell(row, col);
-            if (shown_[std::size_t((row - 1) * TextScreen::columns + (col - 1))] != cell)
-                drawCell(out, row - 1, col - 1, cell);
+            if (shown(row - 1, col - 1) != cell) drawCell(out, row - 1, col - 1, cell);
         }
     }
     showCursor(out, caret);

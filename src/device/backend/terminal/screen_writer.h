@@ -26,23 +26,30 @@ struct TerminalCodes {
     bool clearsInColour = false;
 };
 
-// Works out the bytes that bring the terminal from what it shows to what the
+// Works out the bytes that bring the terminal from what it shows to what a
 // text screen model holds, sending only what changed: it keeps the cells it
 // has shown, where the terminal's cursor stands and the colours it is left
 // in, so that a clock that ticks on costs a cursor move and its changed
 // digits. Colours are always set: 7 on 0 is grey on black whatever colours the
-// player's terminal has of its own.
+// player's terminal has of its own. The screen stands in the middle of a
+// larger terminal, as a monitor shows the PC's picture, and from the top left
+// of a smaller one, cut off at its edges.
 class ScreenWriter {
   public:
     ScreenWriter(TerminalCodes codes, Palette palette);
 
-    // The terminal has lines x cols cells; it must be 80x25 or more.
+    // The terminal has lines x cols cells.
     void setSize(int lines, int cols);
     // What the terminal shows is unknown (a new size, another program wrote
     // to it): the next update clears it and draws every cell.
     void forget();
-    // The bytes to write; the writer counts them as shown.
+    // The bytes to write; the writer counts them as shown. A screen of
+    // another height than the last is drawn whole.
     std::string update(const TextScreen& text, const Caret& caret);
+    // The terminal's row and column (from 0) of the screen's top left cell,
+    // as the last update placed it.
+    int top() const { return top_; }
+    int left() const { return left_; }
     // The bytes that leave the terminal in its default colours, the cursor
     // shown on the bottom line, for whatever runs after the game.
     std::string farewell();
@@ -55,9 +62,12 @@ class ScreenWriter {
         bool operator==(const Pen&) const = default;
     };
 
+    Cell& shown(int row, int col) { return shown_[std::size_t(row * TextScreen::columns + col)]; }
     Pen penOf(const Cell& cell) const;
+    void place(int rows);
     void moveTo(std::string& out, int row, int col);
     void setPen(std::string& out, const Pen& pen);
+    // Row and column of the screen, from 0.
     void drawCell(std::string& out, int row, int col, const Cell& cell);
     void showCursor(std::string& out, const Caret& caret);
 
@@ -65,12 +75,14 @@ class ScreenWriter {
     Palette palette_;
     int lines_ = 25;
     int cols_ = 80;
+    int rows_ = 0;  // of the screen shown
+    int top_ = 0, left_ = 0;
     std::vector<Cell> shown_;
     std::uint64_t shownVersion_ = 0;
     bool all_ = true;  // draw every cell next time
     Pen pen_;
     bool cursorKnown_ = false;
-    int cursorRow_ = 0, cursorCol_ = 0;  // from 0
+    int cursorRow_ = 0, cursorCol_ = 0;  // the terminal's, from 0
     bool cursorVisible_ = false;
     bool cursorStateKnown_ = false;
 };

@@ -3,16 +3,17 @@
 
 #include <curses.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "device/backend/terminal/entry_codes.h"
 #include "device/backend/terminal/keys.h"
 #include "device/backend/terminal/shell_terminal.h"
 #include "device/backend/terminal/terminal_type.h"
@@ -24,55 +25,17 @@ constexpr int neededCols = TextScreen::columns;
 constexpr int neededLines = 25;
 
 // Set when the game is woken after being stopped (Ctrl+Z, then fg): the
-// terminal showed the shell meanwhile, and curses knows only its own blank
-// screen, so the writer draws the whole screen again.
+// terminal showed the shell meanwhile, so the writer draws the whole screen
+// again.
 volatile std::sig_atomic_t resumed = 0;
 
 void noteResume(int) {
     resumed = 1;
 }
 
-std::string capability(const char* name) {
-    char* sequence = tigetstr(name);
-    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return "";
-    return sequence;
-}
-
-// The writer sets the colours itself; the entry tells how many there are.
-Palette choosePalette() {
-    if (capability("setaf").empty() || capability("setab").empty()) return Palette::mono;
-    int colours = tigetnum("colors");
-    if (colours >= 16) return Palette::sixteen;
-    if (colours >= 8) return Palette::eight;
-    return Palette::mono;
-}
-
-// What the writer sends, from the terminal's entry.
-TerminalCodes terminalCodes() {
-    TerminalCodes codes;
-    codes.clear = capability("clear");
-    codes.normal = capability("sgr0");
-    codes.bold = capability("bold");
-    codes.blink = capability("blink");
-    codes.reverse = capability("rev");
-    codes.left = capability("cub1");
-    codes.showCursor = capability("cnorm");
-    codes.hideCursor = capability("civis");
-    codes.moveTo = [cup = capability("cup")](int row, int col) -> std::string {
-        const char* move = cup.empty() ? nullptr : tiparm(cup.c_str(), row, col);
-        return move ? move : "";
-    };
-    auto colour = [](const char* name) {
-        return [code = capability(name)](int c) -> std::string {
-            const char* set = code.empty() ? nullptr : tiparm(code.c_str(), c);
-            return set ? set : "";
-        };
-    };
-    codes.foreground = colour("setaf");
-    codes.background = colour("setab");
-    codes.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
-    codes.clearsInColour = tigetflag("bce") > 0;
-    return codes;
+// A terminal that reports no size keeps the one measured at the start.
+TerminalSize sizeNow(TerminalSize last) {
+    return reportedSize().value_or(last);
 }
 
 }  // namespace
@@ -82,17 +45,51 @@ std::string tooSmallMessage(int cols, int lines) {
            "×" + std::to_string(lines) + ")";
 }
 
+void showNotice(TextScreen& screen, const std::string& message, int cols) {
+    // The code page has no ×: the sizes are written as 80x25.
+    std::string bytes;
+    for (std::size_t at = 0; at < message.size(); ++at) {
+        if (message.compare(at, 2, "×") == 0) {
+            bytes += 'x';
+            ++at;
+        } else {
+            bytes += message[at];
+        }
+    }
+    screen.reset(7, 0);
+    int width = std::clamp(cols, 1, TextScreen::columns);
+    for (int row = 1; !bytes.empty() && row <= screen.rows(); ++row) {
+        screen.locate(row, 1);
+        screen.printPlain(bytes.substr(0, std::size_t(width)));
+        bytes.erase(0, std::min(bytes.size(), std::size_t(width)));
+    }
+}
+
+void sendToTerminal(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data() + sent, bytes.size() - sent);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        sent += std::size_t(n);
+    }
+}
+
 Terminal* Terminal::holding_ = nullptr;
 
 bool Terminal::available() {
-    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && canPlaceCursor(std::getenv("TERM"));
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) &&
+           typeTrouble(std::getenv("TERM")).empty();
 }
 
 std::string Terminal::absence() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return "no terminal";
-    const char* type = std::getenv("TERM");
-    if (type == nullptr || *type == 0) return "a terminal of no known type (TERM is not set)";
-    return std::string("a terminal that cannot place the cursor (TERM=") + type + ")";
+    return typeTrouble(std::getenv("TERM"));
+}
+
+TerminalSize Terminal::startingSize() {
+    if (auto size = reportedSize()) return *size;
+    return measuredSize();
 }
 
 void Terminal::giveBackAtExit() {
@@ -100,17 +97,16 @@ void Terminal::giveBackAtExit() {
 }
 
 Terminal::Terminal() : writer_(TerminalCodes{}, Palette::mono) {
-    winsize size = {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
-        (size.ws_col < neededCols || size.ws_row < neededLines))
-        throw CannotStart{tooSmallMessage(size.ws_col, size.ws_row)};
+    TerminalSize size = startingSize();
+    if (size.cols < neededCols || size.lines < neededLines)
+        throw CannotStart{tooSmallMessage(size.cols, size.lines)};
 
     chooseLocale();
     if (!keepShellModes()) throw CannotStart{"the terminal's modes cannot be read"};
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) throw CannotStart{"curses cannot drive this terminal"};
     for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"})
-        addFarewell(tigetstr(capability));
+        addFarewell(entryString(capability).c_str());
     repairTerminalOnCrash(true);
     static const bool hooked = std::atexit(giveBackAtExit) == 0;
     (void)hooked;
@@ -124,13 +120,12 @@ Terminal::Terminal() : writer_(TerminalCodes{}, Palette::mono) {
     // Esc is a key of its own in the game: wait only briefly for the rest of a
     // key's sequence.
     set_escdelay(25);
-    curs_set(0);
-    writer_ = ScreenWriter(terminalCodes(), choosePalette());
+    writer_ = ScreenWriter(entryCodes(), entryPalette());
     struct sigaction onResume = {};
     onResume.sa_handler = noteResume;
     sigemptyset(&onResume.sa_mask);
     sigaction(SIGCONT, &onResume, &shellOnResume_);
-    takeNewSize();
+    takeNewSize(size);
 }
 
 Terminal::~Terminal() {
@@ -141,7 +136,7 @@ void Terminal::giveBack() {
     if (screen_ == nullptr) return;
     holding_ = nullptr;
     sigaction(SIGCONT, &shellOnResume_, nullptr);
-    if (!tooSmall_) send(writer_.farewell());
+    sendToTerminal(writer_.farewell());
     endwin();
     tcflush(STDIN_FILENO, TCIFLUSH);
     delscreen(screen_);
@@ -149,29 +144,16 @@ void Terminal::giveBack() {
     repairTerminalOnCrash(false);
 }
 
-// Curses draws only the message for a terminal too small; the game's screen is
-// the writer's, which draws it whole again at the new size.
-void Terminal::takeNewSize() {
-    tooSmall_ = COLS < neededCols || LINES < neededLines;
-    erase();
-    if (tooSmall_) {
-        mvaddstr(0, 0, ("garvolk: " + tooSmallMessage(COLS, LINES)).c_str());
-        clearok(curscr, TRUE);
-    }
+// Curses draws nothing: its own screen, blank, is brought up to date here, so
+// that reading a key never draws it over the writer's. The writer draws the
+// whole screen again at the new size.
+void Terminal::takeNewSize(TerminalSize size) {
+    size_ = size;
+    tooSmall_ = size.cols < neededCols || size.lines < neededLines;
     refresh();
-    writer_.setSize(LINES, COLS);
-}
-
-void Terminal::send(const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t n = write(STDOUT_FILENO, bytes.data() + sent, bytes.size() - sent);
-        if (n < 0 && errno == EINTR) continue;
-        // A terminal that takes nothing more has hung up: its signal ends the
-        // game, and until then there is no one to show anything to.
-        if (n <= 0) return;
-        sent += std::size_t(n);
-    }
+    writer_.setSize(size.lines, size.cols);
+    if (tooSmall_)
+        showNotice(notice_, "garvolk: " + tooSmallMessage(size.cols, size.lines), size.cols);
 }
 
 void Terminal::present(const TextScreen& text, const Caret& cursor) {
@@ -181,11 +163,9 @@ void Terminal::present(const TextScreen& text, const Caret& cursor) {
     }
     if (resized_) {
         resized_ = false;
-        takeNewSize();
+        takeNewSize(sizeNow(size_));
     }
-    if (tooSmall_) return;
-    std::string bytes = writer_.update(text, cursor);
-    if (!bytes.empty()) send(bytes);
+    sendToTerminal(tooSmall_ ? writer_.update(notice_, Caret{}) : writer_.update(text, cursor));
 }
 
 std::string Terminal::readKey() {
@@ -200,6 +180,21 @@ std::string Terminal::readKey() {
         return keyFromKeyCode(int(key));
     }
     return keyFromCharacter(char32_t(key));
+}
+
+void Terminal::dropTyped() {
+    // A pass drops at most this much, so that typing that never stops still
+    // lets the game go on.
+    constexpr std::size_t mostDropped = 1 << 16;
+    char bytes[4096];
+    for (std::size_t dropped = 0; dropped < mostDropped;) {
+        pollfd input = {STDIN_FILENO, POLLIN, 0};
+        if (poll(&input, 1, 0) <= 0 || !(input.revents & POLLIN)) return;
+        ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        dropped += std::size_t(n);
+    }
 }
 
 int Terminal::inputFd() const {

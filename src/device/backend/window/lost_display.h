@@ -11,5 +11,10 @@
 // back on the way (Terminal's exit hook). Watches only when SDL drives X11;
 // the handler goes to the very Xlib SDL has loaded.
 void endWhenDisplayLost(const SdlLibrary& sdl);
+// When the X server refuses a request of the window (another client destroyed
+// it: "xdotool windowclose"), the program says so in its own words and ends
+// with status 1 the same way. Set before SDL's video starts; harmless when SDL
+// drives another display.
+void endWhenWindowRefused(const SdlLibrary& sdl);
 
 #endif

@@ -4,9 +4,11 @@
 #if GARVOLK_HAVE_SDL
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -57,6 +59,23 @@ bool realDisplay(const SdlLibrary& sdl) {
     bool headless =
         sdl.SDL_strcasecmp(driver, "offscreen") == 0 || sdl.SDL_strcasecmp(driver, "dummy") == 0;
     return !headless || namedByUser(sdl, driver);
+}
+
+extern "C" void unheardWaylandLine(const char*, va_list) {}
+
+// The Wayland library SDL uses writes its own complaints on standard error
+// when SDL looks for a Wayland display ("error: XDG_RUNTIME_DIR is invalid or
+// not set in the environment." on a machine with no display at all); the game
+// says itself what matters, so those lines are never written. The library
+// found by its name is the one SDL linked, or the one it will load by that
+// name.
+void quietWayland() {
+    void* wayland = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (wayland == nullptr) return;
+    using Handler = void (*)(const char*, va_list);
+    if (void* set = dlsym(wayland, "wl_log_set_handler_client"))
+        reinterpret_cast<void (*)(Handler)>(set)(unheardWaylandLine);
+    // The handle stays open, and the library with it, handler set.
 }
 
 // Milliseconds from now to the next change of a blink of the given period.
@@ -123,7 +142,7 @@ class SdlWindow : public WindowPort {
         return ms;
     }
 
-    WindowEvent pump(int ms, int alsoFd, std::deque<std::string>& keys) override {
+    WindowEvent pump(int ms, int alsoFd, KeyBuffer& keys) override {
         SDL_Event e;
         if (!sdl_->SDL_PollEvent(&e)) {
             if (ms <= 0 || !waitForEvent(ms, alsoFd) || !sdl_->SDL_PollEvent(&e))
@@ -201,6 +220,8 @@ class SdlWindow : public WindowPort {
         setenv("SDL_VIDEO_WAYLAND_WMCLASS", "garvolk", 1);
         sdl_ = SdlLibrary::get();
         if (!sdl_) return false;
+        quietWayland();
+        endWhenWindowRefused(*sdl_);
         if (sdl_->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
         if (!realDisplay(*sdl_)) return false;
@@ -330,7 +351,7 @@ class SdlWindow : public WindowPort {
         return SDL_Rect{left, topRow, right - left + 1, bottomRow - topRow + 1};
     }
 
-    WindowEvent handle(const SDL_Event& e, std::deque<std::string>& keys) {
+    WindowEvent handle(const SDL_Event& e, KeyBuffer& keys) {
         switch (e.type) {
             case SDL_QUIT:
                 return WindowEvent::closed;
@@ -345,11 +366,11 @@ class SdlWindow : public WindowPort {
                     break;
                 }
                 std::string code = keyFromKeysym(k);
-                if (!code.empty()) keys.push_back(code);
+                if (!code.empty()) keys.push(code);
                 break;
             }
             case SDL_TEXTINPUT:
-                for (std::string& key : keysFromText(e.text.text)) keys.push_back(std::move(key));
+                for (std::string& key : keysFromText(e.text.text)) keys.push(std::move(key));
                 break;
             default:
                 break;
