@@ -147,32 +147,43 @@ class RecordingRun : public ::testing::Test {
 };
 
 // A machine whose end comes from outside the game: a signal or the window
-// closed, at the given call.
+// closed, at a key poll, an idle wait or a file's block, once the clock has
+// reached a moment.
+enum class EndAt { poll, idle, fileBlock };
+
 class EndingMachine : public ScriptedMachine {
   public:
-    EndingMachine(int status, double at, bool inIdle) : status_(status), at_(at), inIdle_(inIdle) {}
+    EndingMachine(int status, double at, EndAt where) : status_(status), at_(at), where_(where) {}
     std::string pollKey() override {
-        if (!inIdle_ && clock() >= at_) throw ProgramEnd{status_, "asked to end"};
+        endHere(EndAt::poll);
         return ScriptedMachine::pollKey();
     }
     void idle(double until) override {
-        if (inIdle_ && clock() >= at_) throw ProgramEnd{status_};
+        endHere(EndAt::idle);
         ScriptedMachine::idle(until);
     }
+    void beforeFileBlock() override { endHere(EndAt::fileBlock); }
 
   private:
+    void endHere(EndAt where) {
+        if (where == where_ && clock() >= at_) throw ProgramEnd{status_, "asked to end"};
+    }
     int status_;
     double at_;
-    bool inIdle_;
+    EndAt where_;
 };
 
 TEST_F(RecordingRun, EndsTheMachineCausedReplayAsTheyCame) {
     struct Case {
         int status;
-        bool inIdle;
+        double at;
+        EndAt where;
     };
-    for (const Case& c : {Case{143, true}, Case{0, true}, Case{129, false}}) {
-        EndingMachine player(c.status, 36000 + 9.5, c.inIdle);
+    // The last: the first block of a file the game reads, the chart of the
+    // first game, a moment after the title.
+    for (const Case& c : {Case{143, 36009.5, EndAt::idle}, Case{0, 36009.5, EndAt::idle},
+                          Case{129, 36009.5, EndAt::poll}, Case{143, 36001, EndAt::fileBlock}}) {
+        EndingMachine player(c.status, c.at, c.where);
         scriptShortGame(player, false);
         const Recording rec = readRecording(recordOn(player));
         ASSERT_TRUE(rec.machineEnd);
