@@ -14,15 +14,12 @@ bin_dir=${GARVOLK_BIN_DIR:-bin}
 game_dir=${GARVOLK_GAME_DIR:-lib/garvolk}
 data_dir=${GARVOLK_DATA_DIR:-share/garvolk}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../e2e/common.bash" launcher
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 garvolk=$prefix/$bin_dir/garvolk
 data=$prefix/$data_dir
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 same() { cmp -s "$1" "$2"; }
 
 mkdir "$work/elsewhere" "$work/home"
@@ -286,8 +283,4 @@ cd "$work/elsewhere"
 play 2
 grep -q "cannot run the game program $game" "$work/err" || fail "a missing game program: $(cat "$work/err")"
 
-if ((failures > 0)); then
-    echo "$failures checks failed"
-    exit 1
-fi
-echo "the installed garvolk plays from any folder and keeps the player's files"
+finish "the installed garvolk plays from any folder and keeps the player's files"
