@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "device/error.h"
 
@@ -49,6 +50,8 @@ int errnoToErrorNumber(int errnoValue) {
 
 namespace {
 
+FileOpenWatch openWatch = nullptr;
+
 // Large enough that a long file is read in few calls, small enough that
 // reading costs nothing worth counting.
 constexpr std::size_t blockSize = 65536;
@@ -85,6 +88,7 @@ mode_t regularFilePermissions(int fd) {
 
 // An existing regular file, opened for reading.
 int openForReading(const std::string& name) {
+    if (openWatch) openWatch(name);
     int fd = openFile(name.c_str(), O_RDONLY);
     if (fd < 0) failWith(errno);
     regularFilePermissions(fd);
@@ -209,6 +213,10 @@ class OldFileStream : public ByteStream {
 
 }  // namespace
 
+void setOpenWatch(FileOpenWatch watch) {
+    openWatch = watch;
+}
+
 FileStream::FileStream(const std::string& name, ReadCheck check)
     : fd_(openForReading(name)),
       check_(std::move(check)),
@@ -231,6 +239,7 @@ std::string readWholeFile(const std::string& name) {
 }
 
 RecordFile::RecordFile(const std::string& name) {
+    if (openWatch) openWatch(name);
     fd_ = openFile(name.c_str(), O_RDWR);
     if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = openFile(name.c_str(), O_RDONLY);
     // A link to nowhere is not a missing file: the new file is never made where

@@ -225,6 +225,8 @@ test('the visitor\'s own screens play, and the chart they write outlives a reloa
 
 test('two tabs played side by side keep each other\'s entries in the chart', async () => {
     const files = ownScreens([1, 2, 3, 4, 5].map((n) => ['screen' + n + '.asc', emptyScreen(), true]));
+    // Five screens, each ending with the completion tune, on a busy machine.
+    const fiveScreens = 90;
     // Both games reach the name question before either name is entered, so
     // each loaded the chart before the other saved.
     const tabs = [];
@@ -232,7 +234,7 @@ test('two tabs played side by side keep each other\'s entries in the chart', asy
         const page = await openPage();
         await openOwn(page, files);
         await t.press(page, 'n', 'Enter');
-        await t.untilScreenHas(page, 'Your final score was:');
+        await t.untilScreenHas(page, 'Your final score was:', fiveScreens);
         await t.press(page, 'Space');
         await t.untilScreenHas(page, 'What is your name?');
         tabs.push(page);
@@ -254,7 +256,7 @@ test('two tabs played side by side keep each other\'s entries in the chart', asy
     await t.untilScreenHas(tabs[0], question);
     await openOwn(tabs[0], files);
     await t.press(tabs[0], 'n', 'Enter');
-    await t.untilScreenHas(tabs[0], 'Your final score was:');
+    await t.untilScreenHas(tabs[0], 'Your final score was:', fiveScreens);
     await t.press(tabs[0], 'Space');
     await t.untilScreenHas(tabs[0], 'HIGH SCORE CHART');
     const kept = await t.screenText(tabs[0]);

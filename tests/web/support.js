@@ -50,8 +50,7 @@ function chromiumPath() {
 async function launch() {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'garvolk-web-'));
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync',
-        '--autoplay-policy=no-user-gesture-required'];
+        '--disable-background-networking', '--disable-component-update', '--disable-sync'];
     // Chromium's sandbox cannot start as root.
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
     // The fresh profile is the browser's --user-data-dir.
