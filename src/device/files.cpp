@@ -180,9 +180,12 @@ struct OldFile {
     int keepOwnerAndPermissions(int newFd) const {
         struct stat made = {};
         if (::fstat(newFd, &made) != 0) return errno;
-        if ((made.st_uid != status.st_uid || made.st_gid != status.st_gid) &&
-            ::fchown(newFd, status.st_uid, status.st_gid) != 0 && made.st_gid != status.st_gid)
-            static_cast<void>(::fchown(newFd, uid_t(-1), status.st_gid));
+        const bool ownersKept = made.st_uid == status.st_uid && made.st_gid == status.st_gid;
+        if (!ownersKept && ::fchown(newFd, status.st_uid, status.st_gid) != 0 &&
+            made.st_gid != status.st_gid) {
+            // Refused to all but the file's group: the player's own group stays.
+            [[maybe_unused]] const bool groupKept = ::fchown(newFd, uid_t(-1), status.st_gid) == 0;
+        }
         if (::fchmod(newFd, status.st_mode & 0777) != 0) return errno;
         return 0;
     }
