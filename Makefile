@@ -31,7 +31,8 @@ build: configure
 play: build
 	cd $(BUILD)/play && ./garvolk.bin
 
-# A test skipped is named with its reason after the summary.
+# A test skipped is named with its reason after the summary, and then what
+# the scheduler watch did for the end-to-end scripts, passing or not.
 test: build
 	scripts/run-tests $(BUILD) $(JOBS)
 

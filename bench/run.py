@@ -57,6 +57,23 @@ class BenchError(Exception):
     pass
 
 
+def eventually(ready, timeout, what, meanwhile=lambda left: time.sleep(min(left, 0.05))):
+    """The one wait of the bench: asks ready() until it gives something, by the
+    clock for up to timeout seconds, doing meanwhile(seconds left) between
+    asks; what it gave. BenchError, naming what did not come, when it never
+    does (what may be a function, for a message made when it is needed)."""
+    end = time.perf_counter() + timeout
+    while True:
+        got = ready()
+        if got:
+            return got
+        left = end - time.perf_counter()
+        if left <= 0:
+            said = what() if callable(what) else what
+            raise BenchError(f"{said} did not come within {timeout:g} s")
+        meanwhile(left)
+
+
 def say(what):
     """Where the bench stands, on standard error, so the table stays alone on
     standard output."""
@@ -135,14 +152,19 @@ class Run:
 
     def until(self, ready, timeout, what):
         """Reads until ready(screen) holds; the time it first held."""
-        end = time.perf_counter() + timeout
-        while not ready(self.screen):
-            left = end - time.perf_counter()
-            if left <= 0 or self.ended:
-                shown = "\n".join(self.screen.lines()).rstrip()
-                raise BenchError(f"{what} did not come within {timeout:g} s; the screen:\n{shown}")
-            self.read_once(min(left, 0.05))
-        return time.perf_counter()
+
+        def held():
+            if ready(self.screen):
+                return time.perf_counter()
+            if self.ended:
+                raise BenchError(f"the program ended before {what}; {said()}")
+            return None
+
+        def said():
+            shown = "\n".join(self.screen.lines()).rstrip()
+            return f"{what}; the screen:\n{shown}"
+
+        return eventually(held, timeout, said, lambda left: self.read_once(min(left, 0.05)))
 
     def quiet(self, gap, timeout):
         """Reads until nothing came for gap seconds; the time of the last byte."""
@@ -387,33 +409,45 @@ def peer_session(peer, env, figures):
 
 
 def start_xvfb():
-    """An X server on a free display: its process and display name."""
-    number = 100 + os.getpid() % 800
-    log = open(os.devnull, "w")
-    for _ in range(20):
-        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
-            server = subprocess.Popen(
-                # -noreset: left by its last client, a server starts over and
-                # refuses whoever connects meanwhile.
-                ["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-                stdout=log,
-                stderr=log,
-            )
-            for _ in range(100):
-                if server.poll() is not None:
-                    break
-                if subprocess.run(["xdpyinfo", "-display", f":{number}"], capture_output=True).returncode == 0:
-                    return server, f":{number}"
-                time.sleep(0.05)
-            server.terminate()
-            server.wait()
-        number += 1
-    raise BenchError("no Xvfb display could be started")
+    """An X server of the bench's own: its process and display name. It picks
+    a free display itself and names it once it takes connections
+    (-displayfd); -noreset: left by its last client, a server starts over and
+    refuses whoever connects meanwhile."""
+    named, told = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(told), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+        pass_fds=(told,),
+    )
+    os.close(told)
+    got = b""
+
+    def display():
+        nonlocal got
+        if got.endswith(b"\n"):
+            return f":{int(got)}"
+        if server.poll() is not None:
+            raise BenchError(f"Xvfb ended with status {server.returncode} before naming its display")
+        return None
+
+    def read(left):
+        nonlocal got
+        if select.select([named], [], [], min(left, 0.05))[0]:
+            got += os.read(named, 64) or b"\n"
+
+    try:
+        return server, eventually(display, 20, "Xvfb's display", read)
+    except (BenchError, ValueError):
+        server.terminate()
+        server.wait()
+        raise BenchError("no Xvfb display could be started")
+    finally:
+        os.close(named)
 
 
 def wait_window(run, display, timeout):
-    end = time.perf_counter() + timeout
-    while time.perf_counter() < end:
+    def window():
         info = subprocess.run(
             ["xwininfo", "-display", display, "-name", "GARVOLK"], capture_output=True, text=True
         )
@@ -421,8 +455,11 @@ def wait_window(run, display, timeout):
             for line in info.stdout.splitlines():
                 if "Window id:" in line:
                     return line.split()[3]
-        run.read_once(0.05)
-    raise BenchError("no window named GARVOLK came up after the answer y")
+        return None
+
+    return eventually(
+        window, timeout, "a window named GARVOLK after the answer y", lambda left: run.read_once(min(left, 0.05))
+    )
 
 
 def window_shows_play(display, window):
@@ -450,12 +487,12 @@ def window_shows_play(display, window):
 
 
 def wait_window_play(run, display, window, timeout):
-    end = time.perf_counter() + timeout
-    while time.perf_counter() < end:
-        if window_shows_play(display, window):
-            return
-        run.pump(0.1)
-    raise BenchError("the window never showed the first screen in play")
+    eventually(
+        lambda: window_shows_play(display, window),
+        timeout,
+        "the first screen in play in the window",
+        lambda left: run.pump(min(left, 0.1)),
+    )
 
 
 # --- In-process figures
@@ -659,7 +696,7 @@ def main():
                 except BenchError as e:
                     failed.append(f"robotfindskitten, run {i + 1}: {e}")
 
-        if shutil.which("Xvfb") and all(shutil.which(t) for t in ("xdpyinfo", "xwininfo", "xwd")):
+        if shutil.which("Xvfb") and all(shutil.which(t) for t in ("xwininfo", "xwd")):
             xvfb, display = start_xvfb()
             window_env = dict(base, DISPLAY=display)
             window_env.pop("WAYLAND_DISPLAY", None)

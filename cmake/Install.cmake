@@ -75,13 +75,14 @@ add_custom_target(install_files ALL DEPENDS ${GARVOLK_MADE_FILES})
 add_dependencies(install_files play_folder)
 
 install(TARGETS garvolk-launcher garvolk-screen RUNTIME DESTINATION ${GARVOLK_BIN_DIR})
-install(TARGETS garvolk RUNTIME DESTINATION ${GARVOLK_GAME_DIR})
+install(TARGETS garvolk garvolk-recorder RUNTIME DESTINATION ${GARVOLK_GAME_DIR})
 # A stripped install strips the programs as Debian does: besides their
 # symbols, the compilers' notes (.comment, .note) that no one running them
 # needs.
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-        foreach(program ${GARVOLK_BIN_DIR}/garvolk ${GARVOLK_BIN_DIR}/garvolk-screen ${GARVOLK_GAME_DIR}/garvolk)
+        foreach(program ${GARVOLK_BIN_DIR}/garvolk ${GARVOLK_BIN_DIR}/garvolk-screen ${GARVOLK_GAME_DIR}/garvolk
+                ${GARVOLK_GAME_DIR}/garvolk-recorder)
             execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
@@ -98,6 +99,7 @@ install(FILES ${GARVOLK_MAN_PAGES} DESTINATION ${GARVOLK_MAN_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/garvolk.desktop DESTINATION share/applications)
 install(FILES ${GARVOLK_ICON} DESTINATION share/icons/hicolor/64x64/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CHANGELOG.md
+    ${CMAKE_SOURCE_DIR}/docs/recordings.md
     DESTINATION ${GARVOLK_DOC_DIR})
 if(GARVOLK_LAYOUT STREQUAL "games")
     # Debian's form of the licence notice; the licence itself is in

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "device/font.h"
 #include "editor/brushes.h"
 #include "editor/play.h"
+#include "editor/rescue.h"
 #include "editor/route.h"
 #include "editor/save_file.h"
 #include "golden.h"
@@ -567,6 +572,93 @@ TEST_F(EditorTest, TheGameIsFoundInTheBuildOrTheInstalledLayout) {
     EXPECT_EQ(dir.read(folder + "/garvolk"), "garvolk");
     removePlayFolder(folder);
     EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(EditorTest, APlayFolderThatCannotBeMadeFailsThePlayAlone) {
+    std::filesystem::create_directory(dir.path() / "play");
+    for (const char* name : {"sprite.grf", "garvolk", "highscr.dat"})
+        dir.write("play/" + std::string(name), name);
+    GamePlace game{(dir.path() / "garvolk").string(), (dir.path() / "play").string()};
+    dir.write("a-file", "not a folder");
+    const char* before = std::getenv("TMPDIR");
+    std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    struct Case {
+        std::string tmpdir;
+        int error;
+    };
+    const Case cases[] = {
+        {"/nonexistent", error::fileNotFound},
+        {(dir.path() / "a-file").string(), error::pathNotFound},
+        {"", error::fileNotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("TMPDIR=" + c.tmpdir);
+        ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
+        int number = -1;
+        try {
+            number = errorOf([&] { makePlayFolder(game, screenFile()); });
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not a numbered error: " << e.what();
+        }
+        EXPECT_EQ(number, c.error);
+    }
+    if (kept)
+        ::setenv("TMPDIR", kept->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
+TEST_F(EditorTest, EndingWithoutTheAuthorsWordKeepsTheChangesBesideTheFile) {
+    dir.write("town.asc", screenFile());
+    dir.write("town.asc.rescue", "an older rescue");
+    struct Case {
+        const char* name;
+        bool changed;
+        std::function<int()> run;
+        int status;
+        const char* kept;  // the rescue copy written, or nullptr
+        const char* said;  // on standard error
+    };
+    const Case cases[] = {
+        {"closed", true, [] { return 0; }, 0, nullptr, ""},
+        {"a signal, changes not saved", true, [] { return 129; }, 129, "town.asc.rescue-2",
+         "garvolk-screen edit: the changes not saved to town.asc are kept in town.asc.rescue-2\n"},
+        {"a signal, nothing to save", false, [] { return 143; }, 143, nullptr, ""},
+        {"a failure, changes not saved", true,
+         []() -> int { throw std::runtime_error("filesystem error: no such place"); }, editorFailed,
+         "town.asc.rescue-2",
+         "garvolk-screen edit: the editor cannot go on: filesystem error: no such place\n"
+         "garvolk-screen edit: the changes not saved to town.asc are kept in town.asc.rescue-2\n"},
+        {"a numbered failure, nothing to save", false,
+         []() -> int { throw GameError{error::deviceUnavailable}; }, editorFailed, nullptr,
+         "garvolk-screen edit: the editor cannot go on: error 68 (Device unavailable)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.path() / "town.asc.rescue-2");
+        Editor e = open("town.asc");
+        if (c.changed) type(e, "1 ");
+        std::ostringstream said;
+        EXPECT_EQ(editWithRescue(e, said, c.run), c.status);
+        EXPECT_EQ(said.str(), c.said);
+        EXPECT_EQ(std::filesystem::exists(dir.path() / "town.asc.rescue-2"), c.kept != nullptr);
+        if (c.kept) {
+            EXPECT_EQ(dir.read(c.kept), screenBytes(e.content()));
+        }
+        // Neither the screen nor an older rescue is ever written over.
+        EXPECT_EQ(dir.read("town.asc"), screenFile());
+        EXPECT_EQ(dir.read("town.asc.rescue"), "an older rescue");
+    }
+}
+
+TEST_F(EditorTest, ARescueThatCannotBeWrittenIsSaidToBeLost) {
+    Editor e = open("gone/town.asc");
+    type(e, "1 ");
+    std::ostringstream said;
+    EXPECT_EQ(editWithRescue(e, said, [] { return 130; }), 130);
+    EXPECT_EQ(said.str(),
+              "garvolk-screen edit: the changes not saved to gone/town.asc are lost: no copy can "
+              "be written beside it: error 53 (File not found)\n");
 }
 
 // The README's picture of the editor: the first shipped screen with a corner

@@ -193,7 +193,22 @@ const ScreenSpec sixBins{
     {{1, 1, bin}, {1, 2, bin}, {1, 3, bin}, {1, 4, bin}, {1, 5, bin}, {1, 6, bin}, {9, 9, bin}}};
 const std::initializer_list<Key> toTheSixthBin{right, right, right, right, right, right};
 
-TEST_F(Loop, AFullLoadStandsOnABinAndSpacePicksItUp) {
+// A fresh game on the six bins, its random numbers drawn from the seed, walked
+// to the sixth bin and given the keys after, played until it waits for more.
+class SixBins : public Loop {
+  protected:
+    Ending walkToTheSixthBin(double seed, const std::vector<Key>& more) {
+        restart();
+        prepare();
+        devices().random.seed(seed);
+        writeScreen(1, sixBins);
+        machine.keys(toTheSixthBin);
+        for (const Key& k : more) machine.keys({k});
+        return play(playScreen);
+    }
+};
+
+TEST_F(SixBins, AFullLoadStandsOnABinAndSpacePicksItUp) {
     struct Case {
         const char* name;
         std::vector<Key> more;  // after the walk to the sixth bin
@@ -209,15 +224,9 @@ TEST_F(Loop, AFullLoadStandsOnABinAndSpacePicksItUp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        restart();
-        prepare();
         // No spill on the way back: the seventh value drawn is small.
-        devices().random.seed(36000.0);
         ASSERT_LT(seventhDraw(36000.0), 0.96);
-        writeScreen(1, sixBins);
-        machine.keys(toTheSixthBin);
-        for (const Key& k : c.more) machine.keys({k});
-        EXPECT_EQ(play(playScreen).kind, Ending::waiting);
+        EXPECT_EQ(walkToTheSixthBin(36000.0, c.more).kind, Ending::waiting);
         EXPECT_EQ(state.binsCarried, c.load);
         EXPECT_EQ(std::uint8_t(state.map[1][6]), c.mapCell);
         EXPECT_EQ(shown(1, 6), c.shownThere);
@@ -225,7 +234,7 @@ TEST_F(Loop, AFullLoadStandsOnABinAndSpacePicksItUp) {
     }
 }
 
-TEST_F(Loop, SpaceNeverSpillsButABlockedStepMay) {
+TEST_F(SixBins, SpaceNeverSpillsButABlockedStepMay) {
     // The seventh value drawn is above 0.96: the first key with a load of 6 to
     // draw it spills.
     const double seed = 0.60;
@@ -244,13 +253,7 @@ TEST_F(Loop, SpaceNeverSpillsButABlockedStepMay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        restart();
-        prepare();
-        devices().random.seed(seed);
-        writeScreen(1, sixBins);
-        machine.keys(toTheSixthBin);
-        for (const Key& k : c.more) machine.keys({k});
-        EXPECT_EQ(play(playScreen).kind, Ending::waiting);
+        EXPECT_EQ(walkToTheSixthBin(seed, c.more).kind, Ending::waiting);
         EXPECT_EQ(state.binsCarried, c.load);
         EXPECT_EQ(std::uint8_t(state.map[1][6]), c.mapCell);
         EXPECT_EQ(state.itemsOnScreen, c.items);

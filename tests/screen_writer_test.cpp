@@ -1,74 +1,107 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// The writer's bytes are read by a model of an xterm: each case checks the
+// screen a player would see, and how few bytes it took to get there.
 #include "device/backend/terminal/screen_writer.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
+
+#include "device/cp437.h"
+#include "vterm_screen.h"
 
 namespace {
 
-// Readable stand-ins for the terminal's sequences.
-TerminalCodes codes() {
-    TerminalCodes c;
-    c.clear = "<clear>";
-    c.normal = "<normal>";
-    c.bold = "<bold>";
-    c.blink = "<blink>";
-    c.reverse = "<rev>";
-    c.left = "\b";
-    c.showCursor = "<show>";
-    c.hideCursor = "<hide>";
-    c.moveTo = [](int row, int col) {
-        return "<" + std::to_string(row) + "," + std::to_string(col) + ">";
-    };
-    c.foreground = [](int colour) { return "<fg" + std::to_string(colour) + ">"; };
-    c.background = [](int colour) { return "<bg" + std::to_string(colour) + ">"; };
-    c.clearsInColour = true;
-    return c;
+using Seen = VtermScreen::Seen;
+
+const Seen greyOnBlack{U' ', 7, 0};
+
+// Every cell of the terminal as the model holds it: its glyph's picture and
+// its colours as a sixteen-colour terminal shows them.
+void expectShowsTheModel(const VtermScreen& terminal, const TextScreen& text) {
+    int wrong = 0;
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) {
+            const Cell& cell = text.cell(row, col);
+            Look look = lookOf(cell, Palette::sixteen);
+            PairColours colours = pairColours(look.pair);
+            Seen want{cp437ToUnicode(cell.glyph),
+                      colours.fg,
+                      colours.bg,
+                      look.bold,
+                      look.blink,
+                      look.reverse};
+            Seen got = terminal.at(row, col);
+            if (got != want && ++wrong <= 5)
+                ADD_FAILURE() << "row " << row << ", column " << col << " shows U+" << std::hex
+                              << unsigned(got.ch) << " in " << std::dec << got.fg << " on "
+                              << got.bg << ", not U+" << std::hex << unsigned(want.ch) << " in "
+                              << std::dec << want.fg << " on " << want.bg;
+        }
+    EXPECT_EQ(wrong, 0) << "cells wrong";
 }
 
-class WriterOnAColourTerminal : public ::testing::Test {
-  protected:
-    WriterOnAColourTerminal() { writer.setSize(25, 80); }
-    std::string update() { return writer.update(text, caret); }
+// Another program's leavings: text in colours the game never uses.
+const char* const leftovers = "\x1b[31;45;1m\x1b[3;1Hleft by the shell\x1b[25;70Hpress a key";
 
-    ScreenWriter writer{codes(), Palette::sixteen};
+class WriterOnAnXterm : public ::testing::Test {
+  protected:
+    WriterOnAnXterm() { writer.setSize(25, 80); }
+    // The bytes of one update, as the terminal receives them.
+    std::string update() {
+        std::string bytes = writer.update(text, caret);
+        terminal.feed(bytes);
+        return bytes;
+    }
+
+    ScreenWriter writer{xtermCodes(), Palette::sixteen};
     TextScreen text{25, false};
     Caret caret;
+    VtermScreen terminal{25, 80};
 };
 
-TEST_F(WriterOnAColourTerminal, TheFirstUpdateClearsInGreyOnBlackAndDrawsWhatIsNotBlank) {
+TEST_F(WriterOnAnXterm, TheFirstUpdateShowsTheScreenOnGreyAndBlackAndTheNextSendsNothing) {
+    terminal.feed(leftovers);
     text.setColor(14, 0);
     text.locate(3, 5);
     text.print("AB");
-    // Pair 0 is grey on black, set before the clear; yellow is curses colour 11.
-    EXPECT_EQ(update(), "<normal><fg7><bg0><clear><2,4><fg11>AB<hide>");
-    EXPECT_EQ(update(), "");  // nothing changed, nothing sent
+    std::string bytes = update();
+    expectShowsTheModel(terminal, text);
+    // Yellow is the terminal's colour 11; whatever the shell left is gone.
+    EXPECT_EQ(terminal.at(3, 5), (Seen{U'A', 11, 0}));
+    EXPECT_EQ(terminal.at(3, 7), greyOnBlack);
+    EXPECT_EQ(terminal.at(25, 70), greyOnBlack);
+    EXPECT_FALSE(terminal.cursorVisible());
+    // The default colours, a clear, one move, one colour, two letters and the
+    // cursor hidden.
+    EXPECT_LE(bytes.size(), 48u) << bytes;
+    EXPECT_EQ(update(), "");
 }
 
-TEST_F(WriterOnAColourTerminal, ATickingClockCostsItsChangedDigitsAndAShortStepBack) {
+TEST_F(WriterOnAnXterm, ATickingClockCostsItsChangedDigitsAndAShortStepBack) {
     text.setColor(14, 0);
     text.locate(22, 60);
     text.printNumber(116);
     update();
     struct Tick {
         double shown;
-        std::string bytes;
+        std::size_t budget;  // bytes at most
     };
     const Tick ticks[] = {
-        {115, "\b\b5"},  // the cursor stands after the blank behind the 6
-        {114, "\b4"},      {109, "\b\b09"}, {109, ""},  // the same digits printed again
-        {99, "\b\b\b99 "},
+        {115, 3},                      // two steps back over the blank after the 6, and the 5
+        {114, 2}, {109, 4}, {109, 0},  // the same digits printed again
+        {99, 6},                       // three digits become two and a blank
     };
     for (const Tick& t : ticks) {
+        SCOPED_TRACE(t.shown);
         text.locate(22, 60);
         text.printNumber(t.shown);
-        EXPECT_EQ(update(), t.bytes) << t.shown;
+        EXPECT_LE(update().size(), t.budget);
+        expectShowsTheModel(terminal, text);
     }
 }
 
-TEST_F(WriterOnAColourTerminal, ColoursAndAttributesChangeOnlyWhenACellNeedsIt) {
+TEST_F(WriterOnAnXterm, ColoursAndAttributesChangeOnlyWhenACellNeedsIt) {
     update();
     text.locate(1, 1);
     text.setColor(12, 1);
@@ -77,12 +110,20 @@ TEST_F(WriterOnAColourTerminal, ColoursAndAttributesChangeOnlyWhenACellNeedsIt) 
     text.print("b");
     text.setColor(7, 0);
     text.print("c");
-    // Light red on blue are curses colours 9 and 4. Blink goes only with every
-    // attribute: normal, then the colours again.
-    EXPECT_EQ(update(), "<fg9><bg4>a<blink>b<normal><fg7><bg0>c");
+    std::string bytes = update();
+    expectShowsTheModel(terminal, text);
+    // Light red on blue are the terminal's 9 and 4; blink goes only with every
+    // attribute, so grey on black is set again after it.
+    EXPECT_EQ(terminal.at(1, 1), (Seen{U'a', 9, 4}));
+    EXPECT_EQ(terminal.at(1, 2), (Seen{U'b', 9, 4, false, true}));
+    EXPECT_EQ(terminal.at(1, 3), (Seen{U'c', 7, 0}));
+    EXPECT_EQ(terminal.at(1, 4), greyOnBlack);
+    // A move, two colours, blink, the reset and two colours again: no colour
+    // is sent twice.
+    EXPECT_LE(bytes.size(), 40u) << bytes;
 }
 
-TEST_F(WriterOnAColourTerminal, ACellAFewColumnsOnIsReachedByWritingTheCellsBetween) {
+TEST_F(WriterOnAnXterm, ACellAFewColumnsOnIsReachedByWritingTheCellsBetween) {
     update();
     text.locate(5, 1);
     text.print("abcdef");
@@ -91,52 +132,87 @@ TEST_F(WriterOnAColourTerminal, ACellAFewColumnsOnIsReachedByWritingTheCellsBetw
     text.print("Xbc");  // the cursor stands after f
     text.locate(5, 10);
     text.print("Y");
-    EXPECT_EQ(update(), "<4,0>X<4,9>Y");
+    // Two moves and two letters: the unchanged cells between are not sent.
+    EXPECT_LE(update().size(), 16u);
     text.locate(5, 12);
     text.print("Z");  // one blank between Y and Z, in the same colours
-    EXPECT_EQ(update(), " Z");
+    EXPECT_LE(update().size(), 2u);
+    expectShowsTheModel(terminal, text);
+    EXPECT_EQ(terminal.text(5, 1, 13), "Xbcdef   Y Z ");
 }
 
-TEST_F(WriterOnAColourTerminal, TheCaretShowsTheCursorWhereItStands) {
+TEST_F(WriterOnAnXterm, TheCaretShowsTheCursorWhereItStands) {
     update();
     caret = {true, 10, 7};
-    EXPECT_EQ(update(), "<9,6><show>");
+    update();
+    EXPECT_TRUE(terminal.cursorVisible());
+    EXPECT_EQ(terminal.cursorRow(), 10);
+    EXPECT_EQ(terminal.cursorCol(), 7);
     caret.col = 8;
-    EXPECT_EQ(update(), " ");  // one column on: the blank between is written
+    EXPECT_LE(update().size(), 1u);  // one column on: the blank between is written
+    EXPECT_EQ(terminal.cursorCol(), 8);
     caret.visible = false;
-    EXPECT_EQ(update(), "<hide>");
+    update();
+    EXPECT_FALSE(terminal.cursorVisible());
+    expectShowsTheModel(terminal, text);
 }
 
-TEST_F(WriterOnAColourTerminal, AForgottenScreenIsClearedAndDrawnWhole) {
+TEST_F(WriterOnAnXterm, AForgottenScreenIsDrawnWholeOverWhateverAnotherProgramLeft) {
     text.locate(2, 2);
     text.print("q");
     update();
+    terminal.feed(leftovers);
     writer.forget();
-    EXPECT_EQ(update(), "<normal><fg7><bg0><clear><1,1>q<hide>");
-    EXPECT_EQ(writer.farewell(), "<normal><show><24,0>");
+    update();
+    expectShowsTheModel(terminal, text);
+
+    // The farewell leaves the shell its own colours and the cursor on the
+    // bottom line.
+    terminal.feed(writer.farewell());
+    EXPECT_TRUE(terminal.cursorVisible());
+    EXPECT_EQ(terminal.cursorRow(), 25);
+    EXPECT_EQ(terminal.cursorCol(), 1);
+    terminal.feed("$");
+    EXPECT_EQ(terminal.at(25, 1), (Seen{U'$', -1, -1}));
 }
 
 TEST(WriterOnAnOddTerminal, ATerminalThatClearsInItsOwnColoursHasEveryCellDrawn) {
-    TerminalCodes plain = codes();
-    plain.clearsInColour = false;
-    ScreenWriter writer(plain, Palette::sixteen);
+    TerminalCodes codes = xtermCodes();
+    // Cleared in the terminal's own colours, with the colours set kept
+    // (saved and restored around a clear in the default ones).
+    codes.clear =
+        "\x1b[H\x1b"
+        "7\x1b[m\x1b[2J\x1b"
+        "8";
+    codes.clearsInColour = false;
+    ScreenWriter writer(codes, Palette::sixteen);
     writer.setSize(25, 80);
     TextScreen text(25, false);
+    VtermScreen terminal(25, 80);
+    terminal.feed(leftovers);
     std::string bytes = writer.update(text, Caret{});
-    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), ' '), 80 * 25);
-    for (int row = 1; row < 25; ++row)
-        EXPECT_NE(bytes.find("<" + std::to_string(row) + ",0>"), std::string::npos) << row;
+    terminal.feed(bytes);
+    expectShowsTheModel(terminal, text);
+    // Every cell once, and a move to each row.
+    EXPECT_LE(bytes.size(), 80u * 25 + 25 * 8 + 64);
 }
 
-TEST(WriterOnAnOddTerminal, ATerminalThatScrollsOnItsLastCellNeverWritesIt) {
-    TerminalCodes scrolling = codes();
-    scrolling.lastCellScrolls = true;
-    ScreenWriter writer(scrolling, Palette::mono);
+TEST(WriterOnAnOddTerminal, ATerminalThatScrollsOnItsLastCellNeverHasItWritten) {
+    TerminalCodes codes = xtermCodes();
+    codes.lastCellScrolls = true;
+    ScreenWriter writer(codes, Palette::mono);
     writer.setSize(25, 80);
     TextScreen text(25, false);
+    text.locate(1, 1);
+    text.printPlain("top");
     text.locate(25, 79);
     text.printPlain("yz");
-    EXPECT_EQ(writer.update(text, Caret{}), "<normal><clear><24,78>y<hide>");
+    VtermScreen terminal(25, 80);
+    terminal.feed(writer.update(text, Caret{}));
+    EXPECT_EQ(terminal.text(1, 1, 3), "top");
+    EXPECT_EQ(terminal.text(25, 79, 2), "y ");
+    // Without colours the terminal's own stay.
+    EXPECT_EQ(terminal.at(25, 79), (Seen{U'y', -1, -1}));
 }
 
 }  // namespace

@@ -16,11 +16,8 @@ TEST(WindowLibrary, LoadsEveryFunctionTheWindowCalls) {
     const auto sdl = SdlLibrary::load(sdlLibraryFile, failure);
     ASSERT_NE(sdl, nullptr) << failure;
     EXPECT_EQ(failure, "");
-#define GARVOLK_SDL_LOADED(name) EXPECT_NE(sdl->name, nullptr) << #name;
-    GARVOLK_SDL_FUNCTIONS(GARVOLK_SDL_LOADED)
-#undef GARVOLK_SDL_LOADED
-    EXPECT_NE(sdl->SDL_GetWindowWMInfo, nullptr);
-    // The loaded functions are SDL's own.
+    // A load succeeds only with every function found (the missing case
+    // below); the functions found are SDL's own.
     EXPECT_EQ(sdl->SDL_strcasecmp("X11", "x11"), 0);
     // SDL's display library is reached through SDL's handle.
     EXPECT_NE(sdl->symbol("XSetIOErrorHandler"), nullptr);

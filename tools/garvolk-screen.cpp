@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -14,13 +15,19 @@
 #include <string_view>
 #include <vector>
 
+#include "device/backend/recording/recording_file.h"
 #include "device/error.h"
 #include "device/files.h"
+#include "editor/demo.h"
+#include "editor/play.h"
 #include "editor/route.h"
 #include "editor/save_file.h"
 #include "editor/terminal/edit_command.h"
+#include "launcher/install_paths.h"
 #include "screens/glyph_classes.h"
 #include "screens/screen_parser.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,7 +37,7 @@ using route::Place;
 const char* const usageText =
     "usage: garvolk-screen check FILE...\n"
     "       garvolk-screen sign FILE...\n"
-    "       garvolk-screen solve FILE\n"
+    "       garvolk-screen solve FILE [--record OUT]\n"
     "       garvolk-screen edit FILE\n"
     "       garvolk-screen COMMAND --help\n"
     "       garvolk-screen --help | --version\n";
@@ -71,6 +78,10 @@ const char* const solveHelp =
     "the moves (U, D, L, R with a count; S is a step onto the player's own cell).\n"
     "The route is a good one, made trip by trip, not necessarily the shortest.\n"
     "Prints \"no route\" and the first item that cannot be reached otherwise.\n"
+    "With --record OUT, also writes OUT, a recording of the route played as a\n"
+    "demo from the display question (answered for the text display) to the\n"
+    "screen cleared, a key every third of a second; garvolk --replay OUT plays\n"
+    "it. OUT is never overwritten.\n"
     "Exit status 0 when a route fits the time limit, 1 otherwise.\n";
 
 struct LoadedFile {
@@ -207,9 +218,46 @@ int sign(const std::vector<std::string>& names) {
     return status;
 }
 
-int solve(const std::string& name) {
+// The route as a demo, written to out; false, said why, when it cannot be.
+bool recordDemo(const LoadedFile& file, const std::string& moves, const std::string& out) {
+    std::string looked;
+    std::optional<GamePlace> game = findGame(ownFolder().string(), looked);
+    if (!game) {
+        std::cerr << "garvolk-screen solve: no game to play the demo with: " << looked << '\n';
+        return false;
+    }
+    const fs::path target = fs::absolute(out);
+    bool made = false;
+    try {
+        recording::RecordingFile recordingFile(target.string(), false);
+        made = true;
+        const std::string folder = makePlayFolder(*game, file.bytes);
+        const fs::path here = fs::current_path();
+        fs::current_path(folder);
+        recording::Writer writer([&](std::string_view bytes) { recordingFile.write(bytes); });
+        recording::Ending ending = demo::recordRoute(moves, writer);
+        fs::current_path(here);
+        removePlayFolder(folder);
+        if (!recordingFile.failure().empty())
+            throw recording::RecordingError{"it could not be written: " + recordingFile.failure()};
+        std::cout << out << ": demo recorded: " << ending.message << '\n';
+        return ending.message == demo::cleared;
+    } catch (const recording::RecordingError& error) {
+        std::cerr << "garvolk-screen solve: " << out << ": " << error.reason << '\n';
+    } catch (const GameError& error) {
+        std::cerr << "garvolk-screen solve: no folder to play the demo in: " << describe(error)
+                  << '\n';
+    }
+    // No half demo is left behind.
+    std::error_code ec;
+    if (made) fs::remove(target, ec);
+    return false;
+}
+
+int solve(const std::string& name, const std::string& demoFile) {
     std::string failure;
-    std::optional<LoadedFile> file = readForTool(name, failure);
+    // A demo plays the file itself, so its bytes are kept.
+    std::optional<LoadedFile> file = readForTool(name, failure, !demoFile.empty());
     if (file && file->sum != file->screen.header.checksum)
         failure = "checksum " + std::to_string(file->screen.header.checksum) +
                   " in the file, the map sums to " + std::to_string(file->sum);
@@ -233,6 +281,7 @@ int solve(const std::string& name) {
               << " s at 3 steps a second: " << (fits ? "fits" : "does not fit")
               << " the time limit of " << s.header.timeLimit << " s\n";
     std::cout << name << ": moves: " << route::foldedMoves(found.moves) << '\n';
+    if (!demoFile.empty() && !recordDemo(*file, found.moves, demoFile)) return 1;
     return fits ? 0 : 1;
 }
 
@@ -275,6 +324,17 @@ int run(int argc, char** argv) {
         std::cout << help;
         return 0;
     }
+    std::string demoFile;
+    for (std::size_t i = 0; command == "solve" && i < args.size(); ++i) {
+        if (args[i] != "--record") continue;
+        if (i + 1 == args.size()) {
+            std::cerr << "garvolk-screen solve: --record needs the file to write\n" << help;
+            return 2;
+        }
+        demoFile = args[i + 1];
+        args.erase(args.begin() + std::ptrdiff_t(i), args.begin() + std::ptrdiff_t(i) + 2);
+        break;
+    }
     for (const std::string& a : args) {
         if (a.size() > 1 && a[0] == '-') {
             std::cerr << "garvolk-screen " << command << ": unknown option \"" << a << "\"\n"
@@ -292,7 +352,7 @@ int run(int argc, char** argv) {
     if (command == "check") return check(args);
     if (command == "sign") return sign(args);
     if (command == "edit") return editScreen(args.front(), route::verdict);
-    return solve(args.front());
+    return solve(args.front(), demoFile);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "device/error.h"
 
@@ -49,6 +50,8 @@ int errnoToErrorNumber(int errnoValue) {
 
 namespace {
 
+FileOpenWatch openWatch = nullptr;
+
 // Large enough that a long file is read in few calls, small enough that
 // reading costs nothing worth counting.
 constexpr std::size_t blockSize = 65536;
@@ -85,6 +88,7 @@ mode_t regularFilePermissions(int fd) {
 
 // An existing regular file, opened for reading.
 int openForReading(const std::string& name) {
+    if (openWatch) openWatch(name);
     int fd = openFile(name.c_str(), O_RDONLY);
     if (fd < 0) failWith(errno);
     regularFilePermissions(fd);
@@ -180,12 +184,13 @@ struct OldFile {
     int keepOwnerAndPermissions(int newFd) const {
         struct stat made = {};
         if (::fstat(newFd, &made) != 0) return errno;
-        const bool ownersKept = made.st_uid == status.st_uid && made.st_gid == status.st_gid;
-        if (!ownersKept && ::fchown(newFd, status.st_uid, status.st_gid) != 0 &&
-            made.st_gid != status.st_gid) {
-            // Refused to all but the file's group: the player's own group stays.
-            [[maybe_unused]] const bool groupKept = ::fchown(newFd, uid_t(-1), status.st_gid) == 0;
-        }
+        // Either change may be refused; the file is then the player's.
+        auto give = [newFd](uid_t owner, gid_t group) {
+            return ::fchown(newFd, owner, group) == 0;
+        };
+        if ((made.st_uid != status.st_uid || made.st_gid != status.st_gid) &&
+            !give(status.st_uid, status.st_gid) && made.st_gid != status.st_gid)
+            give(uid_t(-1), status.st_gid);
         if (::fchmod(newFd, status.st_mode & 0777) != 0) return errno;
         return 0;
     }
@@ -207,6 +212,10 @@ class OldFileStream : public ByteStream {
 };
 
 }  // namespace
+
+void setOpenWatch(FileOpenWatch watch) {
+    openWatch = watch;
+}
 
 FileStream::FileStream(const std::string& name, ReadCheck check)
     : fd_(openForReading(name)),
@@ -230,6 +239,7 @@ std::string readWholeFile(const std::string& name) {
 }
 
 RecordFile::RecordFile(const std::string& name) {
+    if (openWatch) openWatch(name);
     fd_ = openFile(name.c_str(), O_RDWR);
     if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = openFile(name.c_str(), O_RDONLY);
     // A link to nowhere is not a missing file: the new file is never made where

@@ -144,5 +144,11 @@ bool isLink(const std::string& name);
 // renamed: .NAME.new in the same folder, hidden from a listing.
 std::string newNameBeside(const std::string& name);
 
+// Called with the name of every file a stream or a record file is about to
+// open for reading, before it is opened: a recording notes what the file
+// holds then, and a replay puts back what it held. nullptr for none.
+using FileOpenWatch = void (*)(const std::string& name);
+void setOpenWatch(FileOpenWatch watch);
+
 // The error number of a failed file operation's errno.
 int errnoToErrorNumber(int errnoValue);

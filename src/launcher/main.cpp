@@ -40,6 +40,16 @@ const char* const helpText =
     "                   copying in the sprite sheet, the title picture and a\n"
     "                   starting chart where the folder has none\n"
     "  -v, --verbose  say which folder is played and what was copied there\n"
+    "      --record FILE  play as usual and record the game in FILE, written as\n"
+    "                   it goes, with the screens, sprites, title and chart it\n"
+    "                   was played with; a FILE that exists is kept\n"
+    "      --force    let --record replace a FILE that exists\n"
+    "      --replay FILE  play a recording back as it was played, in the display\n"
+    "                   it was played in, from its own files (your chart and\n"
+    "                   screens are never touched): SPACE pauses, + and - change\n"
+    "                   the speed from x1/4 to x16, Q ends\n"
+    "      --check    with --replay: replay at once with no display, print the\n"
+    "                   screens cleared, the final score and how the game ended\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
@@ -48,9 +58,11 @@ const char* const helpText =
     "\n"
     "Exit status:\n"
     " 0      the player quit, or answered no to another game\n"
-    " 1      a fatal error, or a corrupt screen file\n"
+    " 1      a fatal error, or a corrupt screen file; a replay that went\n"
+    "          otherwise than its recording\n"
     " 2      the game could not start (no terminal and no display, a terminal\n"
-    "          smaller than 80x25, no folder to play in, a wrong option)\n"
+    "          smaller than 80x25, no folder to play in, a wrong option, a\n"
+    "          recording that cannot be read or played here)\n"
     " 128+N  ended by signal N\n"
     "\n"
     "Full documentation: man 6 garvolk; writing screens: man 6 garvolk-screen\n";
@@ -66,6 +78,10 @@ const char* const versionText =
 struct Options {
     bool here = false;
     bool verbose = false;
+    std::string record;  // the recording to make, or ""
+    bool force = false;
+    std::string replay;  // the recording to play back, or ""
+    bool check = false;
 };
 
 // Output that cannot be written (a full disk, a closed pipe) is a failure the
@@ -83,8 +99,12 @@ void write(std::FILE* to, const std::string& text) {
 }
 
 Options readOptions(int argc, char** argv) {
-    enum { here = 1, help, version };
+    enum { here = 1, help, version, record, force, replay, check };
     const option longOptions[] = {{"here", no_argument, nullptr, here},
+                                  {"record", required_argument, nullptr, record},
+                                  {"force", no_argument, nullptr, force},
+                                  {"replay", required_argument, nullptr, replay},
+                                  {"check", no_argument, nullptr, check},
                                   {"verbose", no_argument, nullptr, 'v'},
                                   {"help", no_argument, nullptr, help},
                                   {"version", no_argument, nullptr, version},
@@ -106,6 +126,20 @@ Options readOptions(int argc, char** argv) {
             case version:
                 write(stdout, versionText);
                 std::exit(0);
+            case record:
+                options.record = optarg;
+                break;
+            case force:
+                options.force = true;
+                break;
+            case replay:
+                options.replay = optarg;
+                break;
+            case check:
+                options.check = true;
+                break;
+            case ':':
+                refuse(std::string("option '") + argv[optind - 1] + "' needs a FILE");
             default: {
                 const std::string given = argv[optind - 1];
                 if (optopt && given.rfind("--", 0) != 0)
@@ -115,6 +149,12 @@ Options readOptions(int argc, char** argv) {
         }
     }
     if (optind < argc) refuse(std::string("extra operand '") + argv[optind] + "'");
+    if (!options.record.empty() && !options.replay.empty())
+        refuse("--record and --replay cannot go together");
+    if (options.force && options.record.empty()) refuse("--force goes with --record");
+    if (options.check && options.replay.empty()) refuse("--check goes with --replay");
+    if (options.here && !options.replay.empty())
+        refuse("--here has no use with --replay: a recording plays its own files");
     return options;
 }
 
@@ -124,6 +164,22 @@ void say(const Options& options, const std::string& line) {
 
 }  // namespace
 
+// Becomes the program that records or replays, beside the game program.
+int runRecorder(const Install& install, const std::string& command, const std::string& file,
+                bool option, const char* optionName) {
+    const fs::path program = install.game.parent_path() / "garvolk-recorder";
+    std::vector<std::string> words = {"garvolk", command, file};
+    if (option) words.emplace_back(optionName);
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    std::fflush(stderr);
+    execv(program.c_str(), arguments.data());
+    std::fprintf(stderr, "garvolk: cannot run the recording program %s: %s\n", program.c_str(),
+                 std::strerror(errno));
+    return cannotStart;
+}
+
 int main(int argc, char** argv) {
     // A file-size limit fails a copy, which is then undone, rather than ending
     // the launcher halfway through it; the game ignores the signal too.
@@ -131,8 +187,15 @@ int main(int argc, char** argv) {
     const Options options = readOptions(argc, argv);
     Install install;
     fs::path folder;
+    // The recording is named from where the player stands, before the game
+    // moves to its folder.
+    std::string recordingFile;
     try {
         install = installBeside(ownFolder());
+        if (!options.replay.empty())
+            return runRecorder(install, "replay", fs::absolute(options.replay).string(),
+                               options.check, "--check");
+        if (!options.record.empty()) recordingFile = fs::absolute(options.record).string();
         Preparation prepared;
         if (options.here) {
             folder = fs::current_path();
@@ -155,6 +218,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "garvolk: %s\n", failure.what());
         return cannotStart;
     }
+    if (!recordingFile.empty())
+        return runRecorder(install, "record", recordingFile, options.force, "--force");
     say(options, "starting " + install.game.string());
     std::fflush(stderr);
     char name[] = "garvolk";

@@ -17,39 +17,30 @@ for n in 1 2; do
     "$build/garvolk-screen" sign "$work/screen$n.asc" >/dev/null
 done
 
-# capture-pane drops the blanks at the end of a row, so texts are matched without them.
-screen() { tmux_ capture-pane -p -t game; }
-waitFor() { wait_text game "$1"; }
+screen() { screen_of game; }
 keys() { tmux_ send-keys -t game "$@"; }
 
 tmux_ new-session -d -s game -x 80 -y 25 -c "$work" \
-    "$build/garvolk; echo \$? >'$work/status'; sleep 60"
+    "$build/garvolk; echo \$? >'$work/game.status'; sleep 60"
 
-waitFor "Do you require VGA graphics mode ?"
+# Each step needs the one before: a step not reached ends the script.
+wait_text game "Do you require VGA graphics mode ?" || finish
 keys n Enter
-waitFor "Congratulations, You have completed the game."
-waitFor "Your final score was:"
+wait_text game "Congratulations, You have completed the game." || finish
+wait_text game "Your final score was:" || finish
 final=$(screen | sed -n 's/.*Your final score was: *\(-\?[0-9]*\).*/\1/p')
 keys Space
-waitFor "What is your name?"
+wait_text game "What is your name?" || finish
 keys "Tess Tipper" Enter
-waitFor "HIGH SCORE CHART"
-screen | grep -qE "1 \.  $final +Tess Tipper" || { echo "the chart lacks the new entry" >&2; screen >&2; exit 1; }
+wait_text game "HIGH SCORE CHART" || finish
+screen | grep -qE "1 \.  $final +Tess Tipper" || { fail "the chart lacks the new entry"; screen; }
 keys Space
-waitFor "Do you wish to play again? ?"
+wait_text game "Do you wish to play again? ?" || finish
 keys n Enter
 
-for _ in $(seq 400); do
-    [ -s "$work/status" ] && break
-    sleep 0.1
-done
-status=$(cat "$work/status")
-[ "$status" = 0 ] || { echo "exit status $status" >&2; exit 1; }
-
+status=$(status_of game)
+[[ $status == 0 ]] || fail "exit status $status"
 printf '"Tess Tipper",%s\r\n"",0\r\n"",0\r\n' "$final" >"$work/expected.dat"
-cmp -s "$work/expected.dat" "$work/highscr.dat" || {
-    echo "highscr.dat holds:" >&2
-    od -c "$work/highscr.dat" >&2
-    exit 1
-}
-echo "completion ending played through, final score $final"
+cmp -s "$work/expected.dat" "$work/highscr.dat" ||
+    fail "highscr.dat holds: $(od -c "$work/highscr.dat")"
+finish "completion ending played through, final score $final"

@@ -17,13 +17,14 @@ with open(sys.argv[1], "wb") as f:
     f.write(b"0\r\n8,20,100\r\n" + b"".join(bytes(r) + b"\r\n" for r in rows))
 PY
 "$build/garvolk-screen" sign "$work/screen.asc" >/dev/null
+cp "$work/screen.asc" "$work/original.asc"
 before=$(od -An -tx1 "$work/screen.asc")
 checksum=$(head -1 "$work/screen.asc" | tr -d '\r')
 route=$("$build/garvolk-screen" solve "$work/screen.asc" |
     sed -n 's/.*route of \([0-9]*\) steps for 2 items, \([0-9.]*\) s.*/\1 steps, \2 s/p')
 [[ -n $route ]] || fail "the screen has no route"
 
-screen() { tmux_ capture-pane -p -t edit; }
+screen() { screen_of edit; }
 # The characters of terminal row r from column c (both from 1), n of them.
 cells() {
     screen | python3 -c "
@@ -31,25 +32,13 @@ import sys
 line = sys.stdin.buffer.read().decode('utf-8').split('\n')[$1 - 1].ljust(80)
 sys.stdout.buffer.write(line[$2 - 1:$2 - 1 + ${3:-1}].encode('utf-8'))"
 }
-waitFor() { wait_text edit "$1"; }
-waitGone() {
-    for _ in $(seq 300); do
-        if ! screen | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
-    done
-    echo "never went away: $1" >&2
-    screen >&2
-    exit 1
-}
-# Waits until a cell shows the glyph.
+# A step the rest needs: not reached, the script ends with the count so far.
+waitFor() { wait_text edit "$1" || finish; }
+cell_is() { [[ $(cells "$1" "$2") == "$3" ]]; }
+# Waits until a cell shows the glyph; a cell that never does is counted.
 waitForCell() {
-    for _ in $(seq 300); do
-        [[ $(cells "$1" "$2") == "$3" ]] && return 0
-        sleep 0.1
-    done
-    echo "row $1, column $2 never showed $3 (it shows '$(cells "$1" "$2")')" >&2
-    screen >&2
-    exit 1
+    eventually cell_is "$1" "$2" "$3" ||
+        fail "row $1, column $2 never showed $3 (it shows '$(cells "$1" "$2")')"
 }
 keys() { tmux_ send-keys -t edit "$@"; }
 # A mouse report as xterm sends it: button code, then 1-based column and row.
@@ -110,7 +99,7 @@ waitForCell 11 8 " "
 keys q
 waitFor "Unsaved changes. Save them?"
 keys Escape
-waitGone "Unsaved changes. Save them?"
+wait_gone edit "Unsaved changes. Save them?"
 waitFor "unsaved changes"
 keys q
 waitFor "Unsaved changes. Save them?"
@@ -140,5 +129,79 @@ keys -l "$(mouse 0 58 10)$(mouse 3 58 10)"
 waitFor "Brush      A 65"
 keys -l "$(mouse 0 18 7)$(mouse 3 18 7)"
 waitForCell 7 18 "A"
+keys q
+waitFor "Unsaved changes. Save them?"
+keys n
+[[ $(status_of wide) == 0 ]] || fail "the wide editor's exit status is $(status_of wide)"
 
-(( failures == 0 )) && echo ok
+
+# --- Ways out that lose nothing -------------------------------------------------
+
+# Each run edits a copy of the screen as first signed, in a folder of its own; when the editor
+# ends, its pane keeps the exit status and the terminal's modes.
+start_run() {
+    local run=$1 before=$2
+    mkdir "$work/$run"
+    cp "$work/original.asc" "$work/$run/screen.asc"
+    tmux_ new-session -d -s "$run" -x 80 -y 25 -c "$work/$run" \
+        "env $before '$build/garvolk-screen' edit screen.asc 2>'$work/$run.err'; s=\$?; stty -a >'$work/$run.stty'; echo \$s >'$work/$run.status'; sleep 60"
+}
+# The terminal given back as a shell needs it: canonical input, echo, the
+# cursor shown.
+terminal_restored() {
+    grep -qE '(^| )icanon( |$)' "$work/$1.stty" && grep -qE '(^| )echo( |$)' "$work/$1.stty" &&
+        [[ $(tmux_ display-message -p -t "$1" '#{cursor_flag}') == 1 ]]
+}
+
+# A TMPDIR that names no folder (none there, a file, an empty name): the play
+# key says it cannot make its play folder, and the editor goes on.
+printf 'not a folder' >"$work/a-file"
+tmpdirs=("/nonexistent" "$work/a-file" "")
+for n in 0 1 2; do start_run "tmpdir$n" "TMPDIR='${tmpdirs[$n]}'"; done
+# Signals with a change not saved: the editor ends as a signal ends it, with
+# the change kept in a rescue copy beside the file.
+signals=(HUP:129 TERM:143 USR1:138 ALRM:142 INT:130)
+for signal in "${signals[@]}"; do start_run "signal-${signal%%:*}" ""; done
+
+for n in 0 1 2; do
+    run=tmpdir$n
+    wait_text "$run" "Route" || continue
+    tmux_ send-keys -t "$run" p
+    wait_text "$run" "cannot play: the play folder cannot be made" || continue
+    tmux_ send-keys -t "$run" Up 1 Space
+    wait_text "$run" "unsaved changes" || continue
+    tmux_ send-keys -t "$run" s
+    wait_text "$run" "saved, checksum" || continue
+    tmux_ send-keys -t "$run" q
+    status=$(status_of "$run")
+    [[ $status == 0 ]] ||
+        fail "TMPDIR='${tmpdirs[$n]}': the editor ended with status $status: $(cat "$work/$run.err")"
+done
+
+for signal in "${signals[@]}"; do
+    name=${signal%%:*} want=${signal##*:} run=signal-${signal%%:*}
+    wait_text "$run" "Route" || continue
+    tmux_ send-keys -t "$run" Up Up 1 Space
+    wait_text "$run" "unsaved changes" || continue
+    kill -s "$name" "$(game_pid "$run")"
+    status=$(status_of "$run")
+    [[ $status == "$want" ]] || fail "$name ended the editor with status $status, not $want"
+    terminal_restored "$run" || fail "$name left the terminal as the editor had it"
+    rescue=$work/$run/screen.asc.rescue
+    grep -qxF "garvolk-screen edit: the changes not saved to screen.asc are kept in screen.asc.rescue" \
+        "$work/$run.err" || fail "$name: standard error does not say where the changes are: $(cat "$work/$run.err")"
+    if [[ -f $rescue ]]; then
+        "$build/garvolk-screen" check "$rescue" | grep -q ": ok: dump 8,20, 100 s, 2 items" ||
+            fail "$name: the rescue copy does not check: $("$build/garvolk-screen" check "$rescue")"
+        python3 - "$rescue" <<'PY' || fail "$name: the rescue copy lacks the change"
+import sys
+rows = open(sys.argv[1], "rb").read().split(b"\r\n")
+assert rows[2 + 5][20] == 219, rows[2 + 5]
+PY
+    else
+        fail "$name: no rescue copy beside the file"
+    fi
+    cmp -s "$work/original.asc" "$work/$run/screen.asc" || fail "$name: the screen file itself was written"
+done
+
+finish "the editor drew, saved, played and quit as asked, and lost nothing when it could not go on"

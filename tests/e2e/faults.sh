@@ -24,30 +24,15 @@ for tool in tmux Xvfb xdpyinfo xwininfo xdotool python3 setpriv; do
         { echo "FAIL: $tool is not installed (scripts/bootstrap installs it)"; exit 1; }
 done
 
-xservers=()
 mounted=
 on_exit() {
-    local pid
-    for pid in "${xservers[@]}"; do kill "$pid" 2>/dev/null || true; done
     if [[ -n $mounted ]]; then umount -l "$mounted" 2>/dev/null || true; fi
     return 0
 }
 source "$(dirname "$0")/common.bash" faults
-tmux_conf=$work/tmux.conf
-printf 'set -g status off\nset -g default-size 80x25\n' >"$tmux_conf"
+printf 'set -g status off\nset -g default-size 80x25\n' >>"$tmux_conf"
 # The player of the permission case must reach the folders.
 chmod 711 "$work"
-
-# Every wait is on the state it looks for, for as long as a busy machine may
-# need.
-patience=60
-eventually() {
-    local end=$((SECONDS + patience))
-    until "$@"; do
-        ((SECONDS < end)) || return 1
-        sleep 0.1
-    done
-}
 
 # --- Folders to play in ---------------------------------------------------
 
@@ -104,20 +89,11 @@ start() {
         "cd '$dir' && ulimit -c 0; (${limit-} exec env -u DISPLAY $silent_card LSAN_OPTIONS=detect_leaks=0 $before '$play/garvolk.bin' $errors); echo \$? >'$work/$run.code'; stty -a >'$work/$run.stty'; stty -icanon min 0 time 0; cat >'$work/$run.left'; stty icanon; echo AFTER; mv '$work/$run.code' '$work/$run.status'; sleep 120"
 }
 
-# capture-pane drops the blanks at the end of a row: texts are matched without them.
-shows() { tmux_ capture-pane -p -t "$1" | grep -qF -- "$2"; }
-shows_not() { ! shows "$@"; }
 wait_shows() {
     eventually shows "$1" "$2" && return 0
     note "never showed: $2"
-    tmux_ capture-pane -p -t "$1" | sed 's/^/    | /'
+    print_pane "$1"
     return 1
-}
-
-game_pid() {
-    local shell
-    shell=$(tmux_ display-message -p -t "$1" '#{pane_pid}')
-    pgrep -P "$shell" | head -n1
 }
 
 # Bytes typed into a pane and not yet read by anyone.
@@ -134,7 +110,7 @@ typed_ahead() { (($(unread "$1") >= $2)); }
 # The bytes a process has read so far, from any file.
 bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$1/io"; }
 
-note() { echo "FAIL: $run: $*" | tee -a "$work/$run.fail" >/dev/null; }
+note() { fail "$run: $*"; }
 
 # After the game of a run ended: its status, a terminal fit for a shell
 # (canonical input and echo, the cursor shown, the colours reset), nothing
@@ -368,22 +344,6 @@ save_in_read_only_folder() {
     failed_save "$run" "$dir" "setpriv --reuid=65534 --regid=65534 --clear-groups --" 70
 }
 
-# An X server of our own; prints its display and its process. The server
-# picks a free display itself and names it once it takes connections, so two
-# runs side by side never meet on one.
-xserver() {
-    local named=$work/xdisplay$1 pid
-    # -noreset: a server left by its last client starts over, and refuses
-    # whoever connects meanwhile; the game must never meet that.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$named" >"$work/xvfb$1.log" 2>&1 &
-    pid=$!
-    if eventually grep -qsx '[0-9][0-9]*' "$named"; then
-        echo ":$(cat "$named") $pid"
-        return 0
-    fi
-    kill "$pid" 2>/dev/null || true
-    return 1
-}
 has_window() { xwininfo -display "$1" -name GARVOLK >/dev/null 2>&1; }
 # What the game of a run is doing, for a case that waited in vain: each of
 # its threads' state and where in the kernel it waits, what it wrote on
@@ -419,7 +379,7 @@ window_killed() {
     check_end "$run" 1 "$dir"
     shows "$run" "garvolk: the window's display $display went away" || {
         note "no word of the lost display on the terminal"
-        tmux_ capture-pane -p -t "$run" | sed 's/^/    | /'
+        print_pane "$run"
     }
 }
 
@@ -437,7 +397,7 @@ window_closed() {
     shows "$run" "garvolk: the window on display $display was closed by another program" &&
         shows_not "$run" "BadDrawable" && shows_not "$run" "X Error" || {
         note "no word of the closed window on the terminal, or Xlib's own"
-        tmux_ capture-pane -p -t "$run" | sed 's/^/    | /'
+        print_pane "$run"
     }
 }
 
@@ -488,20 +448,17 @@ hung_card_case() {
 # --- All cases, side by side ----------------------------------------------------
 
 began=$SECONDS
-read -r display1 server1 < <(xserver 0) || { echo "FAIL: no Xvfb display could be started"; exit 1; }
-xservers+=("$server1")
-read -r display2 server2 < <(xserver 7) || { echo "FAIL: no Xvfb display could be started"; exit 1; }
-xservers+=("$server2")
+read -r display1 server1 < <(xserver killed 1024x768x24) || give_up "no Xvfb display could be started"
+read -r display2 _ < <(xserver dumb 1024x768x24) || give_up "no Xvfb display could be started"
 # The window destroyed is found by its name: no other game's window may be there.
-read -r display3 server3 < <(xserver 8) || { echo "FAIL: no Xvfb display could be started"; exit 1; }
-xservers+=("$server3")
+read -r display3 _ < <(xserver closed 1024x768x24) || give_up "no Xvfb display could be started"
 
 # At most this many games at a time, so the panes' polls stay cheap on a
 # small machine.
 parallel=12
 side_by_side() {
     while (($(jobs -rp | wc -l) >= parallel)); do wait -n || true; done
-    { "$@" || echo "FAIL: $*: the case stopped short" >>"$work/short.fail"; } &
+    { "$@" || fail "$*: the case stopped short"; } &
 }
 
 for signal in INT:130 TERM:143 HUP:129 QUIT:131 USR1:138 PIPE:141; do
@@ -535,9 +492,4 @@ wait
 
 cases=$(ls "$work"/*.status 2>/dev/null | wc -l)
 echo "$cases cases in $((SECONDS - began)) s"
-if compgen -G "$work/*.fail" >/dev/null; then
-    cat "$work"/*.fail
-    echo "$(cat "$work"/*.fail | wc -l) checks failed"
-    exit 1
-fi
-echo "every signal and fault left the terminal and the chart as they should be"
+finish "every signal and fault left the terminal and the chart as they should be"

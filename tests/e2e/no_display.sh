@@ -18,22 +18,20 @@ cp -r "$play/." "$work/play/"
 
 esc=$'\e'
 
-# Waits up to 20 s for a row (from 1) of a pane to match an extended regular
+# Waits for a row (from 1) of a pane to match an extended regular
 # expression; the screen that matched stays in $work/$run.screen, with its
 # colours as escape sequences.
 plain() { sed "s/$esc\[[0-9;]*m//g" "$1"; }
+row_matches() {
+    tmux_ capture-pane -p -e -t "$1" >"$work/$1.screen"
+    plain "$work/$1.screen" | sed -n "${2}p" | grep -qE -- "$3"
+}
 wait_row() {
-    local run=$1 row=$2 pattern=$3
-    for _ in $(seq 400); do
-        tmux_ capture-pane -p -e -t "$run" >"$work/$run.screen"
-        plain "$work/$run.screen" | sed -n "${row}p" | grep -qE -- "$pattern" && return 0
-        sleep 0.05
-    done
-    echo "--- screen of $run:"
-    screen_of "$run"
+    eventually row_matches "$@" && return 0
+    echo "--- screen of $1:"
+    screen_of "$1"
     return 1
 }
-
 
 # SDL and the X, Wayland and D-Bus libraries it loads keep some memory to the
 # end of the program, which a sanitized build would report as leaks of the
@@ -93,8 +91,4 @@ for case in "${cases[@]}"; do
     tmux_ kill-session -t "$run"
 done
 
-if ((failures > 0)); then
-    echo "$failures checks failed"
-    exit 1
-fi
-echo "without a display the game stays in the terminal"
+finish "without a display the game stays in the terminal"

@@ -13,11 +13,11 @@ cp -r "$build/play/." "$play/"
 cd "$play"
 [ -f screen1.asc ] || { echo "no screen1.asc in the play folder"; exit 1; }
 
-tmux_ new-session -d -x 80 -y 25 \
-    "./garvolk.bin 2>'$play/stderr'; echo \$? > '$play/exit-status'"
+tmux_ new-session -d -s game -x 80 -y 25 \
+    "./garvolk.bin 2>'$play/stderr'; echo \$? > '$work/game.status'"
 tmux_ set-option -g remain-on-exit on >/dev/null
 
-pane() { tmux_ capture-pane -p -t 0; }
+pane() { screen_of game; }
 # The characters of console row r from column c (both from 1), n of them.
 cells() {
     pane | python3 -c "
@@ -26,21 +26,13 @@ line = sys.stdin.buffer.read().decode('utf-8').split('\n')[$1 - 1].ljust(80)
 sys.stdout.buffer.write(line[$2 - 1:$2 - 1 + ${3:-1}].encode('utf-8'))"
 }
 at() { cells "$1" "$2" 1; }
-waitFor() { wait_text 0 "$1"; }
-fail() { echo "$1"; pane; exit 1; }
-# Retries a check until it holds, for up to 20 s: the terminal shows a change
-# a moment after the key that makes it.
-soon() {
-    for _ in $(seq 1 200); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# The terminal shows a change a moment after the key that makes it.
+soon() { eventually "$@"; }
 
-waitFor "graphics mode"
-tmux_ send-keys n Enter
-waitFor "Binbags carried:"
+# The first screen is what every check below looks at.
+wait_text game "graphics mode" || finish
+tmux_ send-keys -t game n Enter
+wait_text game "Binbags carried:" || finish
 
 label_at() { [ "$(cells 21 "$1" ${#2})" = "$2" ]; }
 for label in "3:Score:" "22:Binbags carried:" "41:Screen number:" "60:Time:"; do
@@ -78,16 +70,15 @@ PY
 player_on() { [ "$(at "$1" "$2")" = "æ" ] && [ "$(at "$3" "$4")" != "æ" ]; }
 [ "$(at "$prow" "$pcol")" = "æ" ] || fail "no player at row $prow, column $pcol"
 if [ "$key" != none ]; then
-    tmux_ send-keys "$key"
+    tmux_ send-keys -t game "$key"
     soon player_on "$nrow" "$ncol" "$prow" "$pcol" || fail "the player did not step $key"
-    tmux_ send-keys "$backKey"
+    tmux_ send-keys -t game "$backKey"
     soon player_on "$prow" "$pcol" "$nrow" "$ncol" || fail "the player did not step back"
 fi
 
-tmux_ send-keys q
-for _ in $(seq 1 200); do [ -f exit-status ] && break; sleep 0.1; done
-[ -f exit-status ] || fail "Q did not end the game"
-[ "$(cat exit-status)" = 0 ] || fail "exit status $(cat exit-status)"
+tmux_ send-keys -t game q
+status=$(status_of game)
+[[ $status == 0 ]] || fail "Q ended the game with status $status"
 ! pane | grep -qF "Binbags carried:" || fail "the game's screen stayed on the terminal"
 [ ! -s stderr ] || fail "a normal end wrote on standard error: $(cat stderr)"
-echo "ok"
+finish "the first screen was drawn, walked on and left with Q"

@@ -3,6 +3,8 @@
 """Keeps the kernel running the processes of an end-to-end script's terminals.
 
     scheduler_watch.py SOCKET SCRIPT_PID
+    scheduler_watch.py --mark BUILD      (where a run of the tests begins)
+    scheduler_watch.py --summary BUILD   (what the watch did since then)
 
 Every process a tmux pane starts leads a session of its own, and with the
 kernel's autogroups each session is a scheduling group of its own. The Linux
@@ -19,9 +21,11 @@ that is runnable and has had no CPU for a whole second is the kernel's fault,
 and this watch clears it: it moves the process to another of the cores it may
 use and gives it back all of them, so that the kernel queues it afresh, on a
 core where its group's place is worked out anew. Each time is reported on
-standard error (and appended to GARVOLK_SCHED_WATCH_LOG if set),
-so a run shows when it happened. The watch leaves the script at once and
-goes on in the background, no child of the script's, and ends with it.
+standard error and appended to the watch's log (GARVOLK_SCHED_WATCH_LOG; the
+end-to-end scripts set it to scheduler-watch.log in the build folder unless
+it names another), and the summary at the end of `make test` tells every time
+of that run, passing or not. The watch leaves the script at once and goes on
+in the background, no child of the script's, and ends with it.
 """
 
 import os
@@ -76,13 +80,58 @@ def below(pids):
     return found
 
 
-def report(text):
-    line = f"scheduler watch: {text}"
+def report(socket, text):
+    line = f"scheduler watch ({socket}): {text}"
     print(line, file=sys.stderr, flush=True)
     log = os.environ.get("GARVOLK_SCHED_WATCH_LOG")
     if log:
         with open(log, "a") as f:
             f.write(f"{time.strftime('%H:%M:%S')} {line}\n")
+
+
+def log_of(build):
+    return os.path.abspath(os.environ.get("GARVOLK_SCHED_WATCH_LOG") or os.path.join(build, "scheduler-watch.log"))
+
+
+def mark_of(build):
+    return os.path.join(build, "scheduler-watch.mark")
+
+
+def mark(build):
+    """Notes how far the log goes, so the summary tells only this run."""
+    log = log_of(build)
+    size = os.path.getsize(log) if os.path.exists(log) else 0
+    with open(mark_of(build), "w") as f:
+        f.write(f"{log}\n{size}\n")
+
+
+def summary(build):
+    log = log_of(build)
+    start = 0
+    try:
+        with open(mark_of(build)) as f:
+            marked_log, size = f.read().split("\n")[:2]
+        if marked_log == log:
+            start = int(size)
+    except (OSError, ValueError):
+        pass
+    lines = []
+    if os.path.exists(log):
+        with open(log, errors="replace") as f:
+            f.seek(min(start, os.path.getsize(log)))
+            lines = [line.rstrip("\n") for line in f if line.strip()]
+    if not lines:
+        print(f"scheduler watch: no process was left runnable but unrun in this run "
+              f"(its log: {log}, GARVOLK_SCHED_WATCH_LOG)")
+        return
+    unmoved = sum("could not be moved" in line for line in lines)
+    times = "once" if len(lines) == 1 else f"{len(lines)} times"
+    print(f"scheduler watch: {times} in this run the kernel left a process "
+          f"runnable but unrun, and the watch moved it"
+          + (f" ({unmoved} of them it could not)" if unmoved else "")
+          + f"; each is in {log} (GARVOLK_SCHED_WATCH_LOG):")
+    for line in lines:
+        print(f"    {line}")
 
 
 def move(tid):
@@ -102,6 +151,10 @@ def move(tid):
 
 
 def main():
+    if sys.argv[1] == "--mark":
+        return mark(sys.argv[2])
+    if sys.argv[1] == "--summary":
+        return summary(sys.argv[2])
     socket, script = sys.argv[1], int(sys.argv[2])
     if (read("/proc/sys/kernel/sched_autogroup_enabled") or "0").strip() != "1":
         return
@@ -135,6 +188,7 @@ def main():
                     name = (read(f"/proc/{pid}/comm") or "?").strip()
                     done = move(int(tid))
                     report(
+                        socket,
                         f"{name} (pid {pid}, thread {tid}) was runnable but not run for "
                         f"{now - last[1]:.1f} s; "
                         + ("it was moved to another core" if done else "it could not be moved")

@@ -26,19 +26,18 @@ start() {
         "ulimit -c 0; $before cd '$play' && ./'$name' 2>'$work/$run.err'; s=\$?; stty -a >'$work/$run.stty'; echo \$s >'$work/$run.status'; sleep 30"
 }
 
-# Waits up to 20 s for text to appear at row, col (both from 1) of a pane.
+# Waits for text to appear at row, col (both from 1) of a pane.
+text_at() {
+    local line
+    line=$(screen_of "$1" | sed -n "${2}p")
+    [[ ${line:$(($3 - 1)):${#4}} == "$4" ]]
+}
 wait_for() {
-    local run=$1 row=$2 col=$3 text=$4 line
-    for _ in $(seq 400); do
-        line=$(screen_of "$run" | sed -n "${row}p")
-        [[ ${line:$((col - 1)):${#text}} == "$text" ]] && return 0
-        sleep 0.05
-    done
-    echo "--- screen of $run:"
-    screen_of "$run"
+    eventually text_at "$@" && return 0
+    echo "--- screen of $1:"
+    screen_of "$1"
     return 1
 }
-
 
 # The terminal is back in the modes a shell needs.
 sane() { grep -qE '(^| )icanon( |$)' "$work/$1.stty" && grep -qE '(^| )echo( |$)' "$work/$1.stty"; }
@@ -46,12 +45,6 @@ sane() { grep -qE '(^| )icanon( |$)' "$work/$1.stty" && grep -qE '(^| )echo( |$)
 # Whether the pane shows its cursor, and where: "1 row col" or "0".
 cursor_of() {
     tmux_ display-message -p -t "$1" '#{?cursor_flag,1 #{e|+:#{cursor_y},1} #{e|+:#{cursor_x},1},0}'
-}
-
-game_pid() {
-    local shell
-    shell=$(tmux_ display-message -p -t "$1" '#{pane_pid}')
-    pgrep -P "$shell" | head -n1
 }
 
 # The question, the text title, a quiet wait.
@@ -191,8 +184,4 @@ for ending in C-c:130 TERM:143 HUP:129 SEGV:139 ABRT:134; do
     tmux_ kill-session -t "$run"
 done
 
-if ((failures > 0)); then
-    echo "$failures checks failed"
-    exit 1
-fi
-echo "all terminal checks passed"
+finish "all terminal checks passed"

@@ -22,14 +22,12 @@ for tool in Xvfb xdpyinfo xwininfo xwd xdotool convert tmux python3; do
         { echo "FAIL: $tool is not installed (scripts/bootstrap installs it)"; exit 1; }
 done
 
-xvfb=
 frozen=
 watcher=
 on_exit() {
     # A game stopped for a shot would not take its signal to end.
     if [[ -n $watcher ]]; then kill "$watcher" 2>/dev/null || true; fi
     if [[ -n $frozen ]]; then kill -CONT "$frozen" 2>/dev/null || true; fi
-    if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; fi
     return 0
 }
 source "$here/common.bash" window
@@ -41,7 +39,7 @@ rm -rf "$kept"
 # A check the rest cannot go on without: what the game's terminal showed and
 # what it said are printed with it.
 give_up() {
-    echo "FAIL: $*"
+    fail "$*"
     local run
     for run in $(tmux_ list-sessions -F '#{session_name}' 2>/dev/null); do
         echo "--- the terminal of $run:"
@@ -50,34 +48,10 @@ give_up() {
         cat "$work/$run.err" 2>/dev/null
         [[ -s $work/$run.status ]] && echo "--- $run ended with status $(cat "$work/$run.status")"
     done
-    exit 1
+    finish
 }
 
-# An X server on a free display, its number taken from our process id.
-display=
-number=$((100 + $$ % 800))
-for _ in $(seq 20); do
-    if [[ ! -e /tmp/.X11-unix/X$number && ! -e /tmp/.X$number-lock ]]; then
-        # -noreset: a server left by its last client starts over, and refuses
-        # whoever connects meanwhile (a game, a screenshot).
-        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-        xvfb=$!
-        for _ in $(seq 400); do
-            kill -0 "$xvfb" 2>/dev/null || break
-            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
-                display=:$number
-                break 2
-            fi
-            sleep 0.05
-        done
-        # Another server took the number first, or this one never came up.
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
-        xvfb=
-    fi
-    number=$((number + 1))
-done
-[[ -n $display ]] || { cat "$work/xvfb.log"; give_up "no Xvfb display could be started"; }
+read -r display _ < <(xserver window) || give_up "no Xvfb display could be started"
 
 # A copy of the play folder for each run, so the real chart is never touched.
 folder() {
@@ -99,16 +73,6 @@ start() {
         "cd '$dir' && DISPLAY=$display $silent_card $quiet_leaks ./garvolk.bin 2>'$work/$run.err'; echo \$? >'$work/$run.status'; sleep 60"
 }
 
-# Waits up to 20 s for the pane of a run to show a text.
-wait_pane() {
-    for _ in $(seq 400); do
-        tmux_ capture-pane -p -t "$1" | grep -qF -- "$2" && return 0
-        sleep 0.05
-    done
-    tmux_ capture-pane -p -t "$1"
-    return 1
-}
-
 
 # The game's window: its id and where it stands on the X screen.
 win=
@@ -121,21 +85,9 @@ find_window() {
 $(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info") \
 $(sed -n 's/.*Width: *//p' <<<"$info") $(sed -n 's/.*Height: *//p' <<<"$info")"
 }
-# The window can take more than 20 s to open on a busy machine.
-wait_window() {
-    for _ in $(seq 1200); do
-        find_window && return 0
-        sleep 0.05
-    done
-    return 1
-}
-window_gone() {
-    for _ in $(seq 400); do
-        xwininfo -display "$display" -name GARVOLK >/dev/null 2>&1 || return 0
-        sleep 0.05
-    done
-    return 1
-}
+wait_window() { eventually find_window; }
+no_window() { ! xwininfo -display "$display" -name GARVOLK >/dev/null 2>&1; }
+window_gone() { eventually no_window; }
 
 # A screenshot of the whole X screen, with the window's geometry at that moment.
 shot() {
@@ -159,14 +111,6 @@ keep() {
 checks() {
     local name=$1 what=$2 lines=$3
     look check "$name" <<<"$lines" || { fail "$what"; keep "$name"; }
-}
-# Runs a command again and again until it succeeds, for up to some seconds.
-within() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < end)) || return 1
-    done
 }
 # A new shot passes the checks.
 shot_passes() { shot "$1" && look check "$1" <<<"$2" >/dev/null; }
@@ -240,12 +184,12 @@ any 224 448 231 463 AAAAAA the waiting line's last letter"
 # --- The first screen of the game as it comes.
 dir=$(folder real)
 start real "$dir"
-wait_pane real "Do you require VGA graphics mode ?" || give_up "no question in the terminal"
+wait_text real "Do you require VGA graphics mode ?" || give_up "no question in the terminal"
 game=$(pgrep -P "$(tmux_ display-message -p -t real '#{pane_pid}')" | head -n1)
 frozen=$game
 DISPLAY=$display python3 "$shots" freeze GARVOLK "$game" 60 <<<"$title_up" >"$work/watcher.out" &
 watcher=$!
-watching() { grep -qs watching "$work/watcher.out" || { sleep 0.05; return 1; }; }
+watching() { grep -qs watching "$work/watcher.out"; }
 within 20 watching || give_up "the watch for the title did not start"
 tmux_ send-keys -t real y Enter
 wait_window || give_up "no window named GARVOLK came up after the answer y"
@@ -367,7 +311,7 @@ rm -f "$dir"/screen*.asc
 } >"$dir/screen1.asc"
 "$build/garvolk-screen" sign "$dir/screen1.asc" >/dev/null
 start open "$dir"
-wait_pane open "Do you require VGA graphics mode ?" || give_up "no question in the terminal"
+wait_text open "Do you require VGA graphics mode ?" || give_up "no question in the terminal"
 tmux_ send-keys -t open y Enter
 wait_window || give_up "no window came up for the open screen"
 open_first="$(solid 0 the top bar)
@@ -447,8 +391,4 @@ status=$(status_of open)
 [[ $status == 0 ]] || fail "closing the window ended the game with status $status: $(cat "$work/open.err")"
 window_gone || fail "the window stayed open after its close button"
 
-if ((failures > 0)); then
-    echo "$failures checks failed"
-    exit 1
-fi
-echo "all window checks passed"
+finish "all window checks passed"

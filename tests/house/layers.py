@@ -38,6 +38,10 @@ GAME = [
 # program (src/main.cpp) and the player's command.
 PROGRAMS = ["", "launcher"]
 
+# What the programs share below them: whole games recorded and replayed, the
+# game joined to the machines that record and replay it.
+SHARED = ["recorder"]
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -51,6 +55,8 @@ def may_include(source, target):
         return True
     if source in PROGRAMS:
         return target not in PROGRAMS
+    if source in SHARED:
+        return target not in PROGRAMS and target not in SHARED
     if source == DEVICE:
         return False
     if is_backend(source):
@@ -61,7 +67,7 @@ def may_include(source, target):
 
 
 def place_in_house(folder):
-    return folder in PROGRAMS or folder == DEVICE or is_backend(folder) or folder in GAME
+    return folder in PROGRAMS or folder in SHARED or folder == DEVICE or is_backend(folder) or folder in GAME
 
 
 def circles(edges):

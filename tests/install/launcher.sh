@@ -14,15 +14,12 @@ bin_dir=${GARVOLK_BIN_DIR:-bin}
 game_dir=${GARVOLK_GAME_DIR:-lib/garvolk}
 data_dir=${GARVOLK_DATA_DIR:-share/garvolk}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../e2e/common.bash" launcher
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 garvolk=$prefix/$bin_dir/garvolk
 data=$prefix/$data_dir
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 same() { cmp -s "$1" "$2"; }
 
 mkdir "$work/elsewhere" "$work/home"
@@ -38,6 +35,21 @@ LSAN_OPTIONS=detect_leaks=0 "$garvolk" </dev/null >"$work/out" 2>"$work/err" || 
 [[ $status == 2 ]] || fail "the installed game without terminal or display ended with $status"
 [[ $(cat "$work/err") == "garvolk: no terminal and no display to play on" ]] ||
     fail "the installed game did not say why it cannot start: $(cat "$work/err")"
+
+# A recording, made as the screen tool's demo of a shipped screen, replayed and
+# checked by the installed command from the folder it is in, by a relative name.
+"$prefix/$bin_dir/garvolk-screen" solve "$data/screen1.asc" --record demo.rec >/dev/null ||
+    fail "the installed screen tool made no demo"
+status=0
+"$garvolk" --replay demo.rec --check >"$work/out" 2>"$work/err" || status=$?
+[[ $status == 0 ]] || fail "--replay --check of a demo ended with $status: $(cat "$work/err")"
+grep -q "^$work/elsewhere/demo.rec: 1 screen cleared, final score [0-9]*; the demo's screen is cleared" "$work/out" ||
+    fail "--replay --check did not tell the outcome: $(cat "$work/out")"
+status=0
+"$garvolk" --replay missing.rec --check >"$work/out" 2>"$work/err" || status=$?
+[[ $status == 2 ]] && grep -q "^garvolk: $work/elsewhere/missing.rec: it cannot be read" "$work/err" ||
+    fail "a recording that is not there: $status, $(cat "$work/err")"
+rm demo.rec
 
 # From here on the stand-in plays.
 game=$prefix/$game_dir/garvolk
@@ -140,6 +152,28 @@ for wrong in "--bogus:unrecognized option '--bogus'" "-x:invalid option -- 'x'" 
         $(sed -n 2p "$work/err") == "Try 'garvolk --help' for more information." ]] ||
         fail "${wrong%%:*}: $(cat "$work/err")"
 done
+for wrong in "--force:--force goes with --record" "--check:--check goes with --replay" \
+    "--record:option '--record' needs a FILE" \
+    "--here --replay x:--here has no use with --replay: a recording plays its own files" \
+    "--record x --replay y:--record and --replay cannot go together"; do
+    # shellcheck disable=SC2086
+    play 2 ${wrong%%:*}
+    [[ $(head -1 "$work/err") == "garvolk: ${wrong#*:}" ]] || fail "${wrong%%:*}: $(cat "$work/err")"
+done
+[[ -f $work/played ]] && fail "a wrong recording option started the game"
+
+# --record plays in the data folder, the recording named from where the
+# player stands; the recording program is a stand-in here.
+recorder=$prefix/$game_dir/garvolk-recorder
+printf '#!/bin/sh\necho "$(pwd) $*" >"$STAND_IN_LOG"\n' >"$recorder"
+chmod +x "$recorder"
+cd "$work/elsewhere"
+play 0 --record game.rec --force
+played_in "$folder record $work/elsewhere/game.rec --force" || fail "--record: $(cat "$work/played")"
+play 0 --replay game.rec
+played_in "$work/elsewhere replay $work/elsewhere/game.rec" || fail "--replay: $(cat "$work/played")"
+cd "$work/empty"
+
 "$prefix/$bin_dir/garvolk-screen" --version | head -1 | grep -qE '^garvolk-screen \(garvolk\) [0-9.]+$' ||
     fail "garvolk-screen --version"
 
@@ -249,8 +283,4 @@ cd "$work/elsewhere"
 play 2
 grep -q "cannot run the game program $game" "$work/err" || fail "a missing game program: $(cat "$work/err")"
 
-if ((failures > 0)); then
-    echo "$failures checks failed"
-    exit 1
-fi
-echo "the installed garvolk plays from any folder and keeps the player's files"
+finish "the installed garvolk plays from any folder and keeps the player's files"

@@ -17,10 +17,7 @@ deb=${packages[0]}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$folder/CMakeCache.txt")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$source_dir/tests/e2e/common.bash" package
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == garvolk ]] || fail "Package: $(field Package)"
@@ -47,11 +44,13 @@ expected=(
     "-rwxr-xr-x root/root ./usr/games/garvolk"
     "-rwxr-xr-x root/root ./usr/games/garvolk-screen"
     "-rwxr-xr-x root/root ./usr/lib/games/garvolk/garvolk"
+    "-rwxr-xr-x root/root ./usr/lib/games/garvolk/garvolk-recorder"
     "-rw-r--r-- root/root ./usr/share/applications/garvolk.desktop"
     "-rw-r--r-- root/root ./usr/share/doc/garvolk/CHANGELOG.md"
     "-rw-r--r-- root/root ./usr/share/doc/garvolk/README.md"
     "-rw-r--r-- root/root ./usr/share/doc/garvolk/changelog.gz"
     "-rw-r--r-- root/root ./usr/share/doc/garvolk/copyright"
+    "-rw-r--r-- root/root ./usr/share/doc/garvolk/recordings.md"
     "-rw-r--r-- root/root ./usr/share/games/garvolk/garvolk"
     "-rw-r--r-- root/root ./usr/share/games/garvolk/highscr.dat"
     "-rw-r--r-- root/root ./usr/share/games/garvolk/sprite.grf"
@@ -105,8 +104,4 @@ env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_DATA_HOME="$work/xdg" \
 cmp -s "$work/root/usr/share/games/garvolk/screen1.asc" "$work/xdg/garvolk/screen1.asc" ||
     fail "the unpacked command did not fill the data folder from the package's data"
 
-if ((failures > 0)); then
-    echo "$failures checks failed"
-    exit 1
-fi
-echo "the package $(basename "$deb") holds the games layout, its fields and working programs"
+finish "the package $(basename "$deb") holds the games layout, its fields and working programs"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The soak: whole runs of the game over the shipped screens, from the display
 // question to the last "no", with a seeded random player, and the rules of play
-// checked after every key. Plus one screen started ten seconds before midnight.
+// checked after every key; each run recorded and replayed to the same score
+// and ending. Plus one screen started ten seconds before midnight.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "device/backend/recording/recording.h"
+#include "device/backend/recording/writer.h"
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/console.h"
 #include "device/devices.h"
@@ -28,6 +31,7 @@
 #include "failure/rule.h"
 #include "game/loop.h"
 #include "game/startup.h"
+#include "recorder/session.h"
 #include "scores/high_scores.h"
 #include "screens/glyph_classes.h"
 #include "screens/screen_parser.h"
@@ -420,6 +424,7 @@ TEST(Soak, WholeGamesKeepTheRulesAfterEveryKey) {
     int played = 0;
     int runs = 0;
     std::uint64_t keys = 0;
+    std::size_t recordedBytes = 0;
     RandomPlayer::Tally tally;
     auto began = std::chrono::steady_clock::now();
     while (played < games) {
@@ -430,15 +435,12 @@ TEST(Soak, WholeGamesKeepTheRulesAfterEveryKey) {
         // Runs start at any time of the day, so some play across midnight.
         RandomPlayer player(seeds(),
                             std::uniform_real_distribution<double>(0, secondsPerDay)(seeds));
-        installDevices(player);
-        resetState();
-        putInForce(FailureRule::fallbackHandler);
-        int status = -1;
-        try {
-            startUp();
-        } catch (const ProgramEnd& end) {
-            status = end.status;
-        }
+        // Every run is recorded, and replayed below.
+        std::string recorded;
+        recording::Writer writer([&](std::string_view more) { recorded += more; });
+        const recording::Ending ending = session::record(player, writer, {});
+        const int status = ending.status;
+        recordedBytes += recorded.size();
         if (!player.saidNo) player.quitted();
         keys += player.keysChecked;
         played += player.gamesAsked + (player.saidNo ? 0 : 1);
@@ -454,16 +456,29 @@ TEST(Soak, WholeGamesKeepTheRulesAfterEveryKey) {
         ASSERT_EQ(player.broken, "") << "run " << runs << ", after key " << player.keysChecked;
         // Every counter is a checked 16-bit number: one that left its range
         // would have ended the run in error 6 rather than wrapped.
-        ASSERT_EQ(status, 0) << "run " << runs << " ended in an error:\n"
-                             << textSnapshot(devices().console());
+        ASSERT_EQ(status, 0) << "run " << runs << " ended in an error: " << ending.message;
+        const std::int64_t score = state.totalScore;
+        const std::int64_t screen = state.screenNumber;
         expectChartReadsBack(dir);
+
+        const recording::Recording rec = recording::readRecording(recorded);
+        session::writeFiles(rec);
+        const session::Replayed replayed = session::replay(rec);
+        ASSERT_EQ(replayed.diverged, "") << "run " << runs;
+        EXPECT_FALSE(replayed.cutShort) << "run " << runs;
+        EXPECT_EQ(replayed.ending.status, status) << "run " << runs;
+        EXPECT_EQ(state.totalScore, score) << "run " << runs;
+        EXPECT_EQ(state.screenNumber, screen) << "run " << runs;
     }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     RecordProperty("games", played);
     RecordProperty("keys", int(keys));
-    std::printf("soak: %d games in %d runs, %llu keys checked, %.1f s\n", played, runs,
-                static_cast<unsigned long long>(keys), seconds);
+    std::printf(
+        "soak: %d games in %d runs, %llu keys checked, %.1f s, each run recorded and "
+        "replayed (%.1f KiB a run)\n",
+        played, runs, static_cast<unsigned long long>(keys), seconds,
+        double(recordedBytes) / 1024.0 / runs);
     std::printf(
         "soak: endings: %d dog, %d too slow, %d completed, %d quit; %d in graphics; %d screens "
         "cleared, %d items spilled, %d names typed\n",

@@ -72,6 +72,7 @@ class Editor {
     // A line for the author, shown until the next key.
     void tell(std::string message, bool problem = false);
 
+    const std::string& name() const { return name_; }
     const ScreenContent& content() const { return content_; }
     bool modified() const { return content_ != saved_; }
     bool readOnly() const { return !opened_.loads; }

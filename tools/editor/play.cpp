@@ -57,7 +57,12 @@ std::optional<GamePlace> findGame(const std::string& toolFolder, std::string& lo
 }
 
 std::string makePlayFolder(const GamePlace& game, const std::string& screenBytes) {
-    std::string pattern = (fs::temp_directory_path() / "garvolk-play-XXXXXX").string();
+    // TMPDIR may name no folder (none there, a file, an empty name): that is
+    // this play's failure, told to the author, never the editor's end.
+    std::error_code ec;
+    fs::path temporary = fs::temp_directory_path(ec);
+    if (ec) throw GameError{errnoToErrorNumber(ec.value())};
+    std::string pattern = (temporary / "garvolk-play-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw GameError{errnoToErrorNumber(errno)};
     try {
         fs::path folder = pattern;

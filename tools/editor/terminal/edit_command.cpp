@@ -9,6 +9,7 @@
 #include "device/error.h"
 #include "device/files.h"
 #include "editor/editor.h"
+#include "editor/rescue.h"
 #include "editor/save_file.h"
 #include "editor/terminal/editor_terminal.h"
 
@@ -18,7 +19,9 @@ const char* const editHelp =
     "rows), or a new blank screen when there is no such file. The keys are listed\n"
     "on the screen beside the map; the mouse draws where the terminal sends it.\n"
     "Saving writes rows of 40 glyphs with a matching checksum; a file that does\n"
-    "not load is shown read-only and never written. Exit status 0 when closed.\n";
+    "not load is shown read-only and never written. Ended by a signal or a failure\n"
+    "with changes not saved, it keeps them in FILE.rescue beside the file. Exit\n"
+    "status 0 when closed, 3 after a failure, 128+N after signal N.\n";
 
 int editScreen(const std::string& name, const RouteJudge& judge) {
     std::optional<std::string> bytes;
@@ -43,11 +46,7 @@ int editScreen(const std::string& name, const RouteJudge& judge) {
         return 2;
     }
     Editor editor(name, bytes, judge);
-    try {
-        return runEditorInTerminal(editor);
-    } catch (const GameError& e) {
-        std::cerr << "garvolk-screen edit: the terminal cannot be used: error " << e.number << " ("
-                  << errorMessage(e.number) << ")\n";
-        return 2;
-    }
+    // The terminal is given back before anything is said: the editor's
+    // terminal is gone once its run has ended, however it ended.
+    return editWithRescue(editor, std::cerr, [&] { return runEditorInTerminal(editor); });
 }

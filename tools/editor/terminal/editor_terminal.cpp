@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
@@ -242,8 +243,10 @@ void play(Editor& editor, EditorTerminal& terminal, const std::string& screen) {
     try {
         folder = makePlayFolder(*game, screen);
     } catch (const GameError& e) {
+        const char* temporary = std::getenv("TMPDIR");
         editor.tell("cannot play: the play folder cannot be made: error " +
-                        std::to_string(e.number) + " (" + errorMessage(e.number) + ")",
+                        std::to_string(e.number) + " (" + errorMessage(e.number) + ")" +
+                        (temporary ? std::string(" in TMPDIR=") + temporary : ""),
                     true);
         return;
     }

@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include <algorithm>
+#include <charconv>
+
+#include "device/backend/recording/bytes.h"
+#include "device/backend/recording/recording.h"
+#include "device/backend/recording/tags.h"
+
+namespace recording {
+
+bool Recording::graphics() const {
+    return std::find(windows.begin(), windows.end(), true) != windows.end();
+}
+
+namespace {
+
+constexpr std::int64_t hundredthsPerDay = 8640000;
+// More counters than any game keeps, more bytes than any message needs.
+constexpr std::size_t mostCounters = 64;
+constexpr std::size_t longestName = 255;
+constexpr std::size_t longestMessage = 4096;
+
+[[noreturn]] void corrupt(const std::string& what) {
+    throw RecordingError{"it is corrupt: " + what};
+}
+
+// Thrown when the bytes end inside a record.
+struct EndsHere {};
+
+// The body's bytes, read from the front.
+class Bytes {
+  public:
+    explicit Bytes(std::string_view bytes, std::size_t offset) : bytes_(bytes), pos_(offset) {}
+
+    bool atEnd() const { return pos_ == bytes_.size(); }
+    std::size_t offset() const { return pos_; }
+
+    std::uint8_t byte() {
+        if (atEnd()) throw EndsHere{};
+        return std::uint8_t(bytes_[pos_++]);
+    }
+    std::uint64_t number() {
+        std::uint64_t n = 0;
+        for (int shift = 0;; shift += 7) {
+            std::uint8_t b = byte();
+            if (shift == 63 && b > 1) corrupt("a number too large at byte " + std::to_string(pos_));
+            n |= std::uint64_t(b & 0x7f) << shift;
+            if (!(b & 0x80)) return n;
+        }
+    }
+    std::uint64_t numberUpTo(std::uint64_t most, const char* what) {
+        std::uint64_t n = number();
+        if (n > most) corrupt(std::string(what) + " of " + std::to_string(n));
+        return n;
+    }
+    std::string_view take(std::size_t size) {
+        if (bytes_.size() - pos_ < size) throw EndsHere{};
+        std::string_view part = bytes_.substr(pos_, size);
+        pos_ += size;
+        return part;
+    }
+    std::string text(std::size_t longest, const char* what) {
+        return std::string(take(numberUpTo(longest, what)));
+    }
+
+  private:
+    std::string_view bytes_;
+    std::size_t pos_;
+};
+
+StoredFile readFile(Bytes& in) {
+    StoredFile file;
+    file.name = in.text(longestName, "a file name length");
+    // Only a plain name: a replay never writes outside its own folder.
+    if (file.name.empty() || file.name == "." || file.name == ".." ||
+        file.name.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+        corrupt("a file named \"" + file.name + "\"");
+    std::uint8_t present = in.byte();
+    if (present > 1) corrupt("a file neither present nor absent");
+    file.present = present == 1;
+    if (!file.present) return file;
+    std::size_t size = in.numberUpTo(largestFile, "a file size");
+    std::string_view packed = in.take(in.numberUpTo(largestFile * 2, "a packed file size"));
+    try {
+        file.bytes = unpack(packed, size);
+    } catch (const RecordingError& error) {
+        corrupt(error.reason + " (" + file.name + ")");
+    }
+    return file;
+}
+
+// A checkpoint holds the counters that changed since the one before.
+Checkpoint readCheckpoint(Bytes& in, std::int64_t clock, std::vector<std::int64_t>& counters) {
+    Checkpoint checkpoint;
+    std::int64_t at = clock + unzigzag(in.number());
+    if (at < 0 || at >= hundredthsPerDay) corrupt("a checkpoint's moment beyond the day");
+    checkpoint.at = std::int32_t(at);
+    std::string_view digest = in.take(8);
+    for (int i = 7; i >= 0; --i)
+        checkpoint.screen = checkpoint.screen << 8 | std::uint8_t(digest[std::size_t(i)]);
+    std::uint64_t changed = in.number();
+    if (counters.size() < 64 && changed >> counters.size())
+        corrupt("a checkpoint changes a counter the header does not name");
+    for (std::size_t i = 0; i < counters.size(); ++i)
+        if (changed >> i & 1) counters[i] = unzigzag(in.number());
+    checkpoint.counters = counters;
+    return checkpoint;
+}
+
+// The header's lines, up to the empty line that ends them; the body's offset.
+std::size_t readHeader(std::string_view bytes, Recording& rec) {
+    if (bytes.substr(0, firstLine.size()) != firstLine) {
+        if (bytes.size() < firstLine.size() && firstLine.substr(0, bytes.size()) == bytes)
+            throw RecordingError{"it is cut short inside its header"};
+        throw RecordingError{"it is no recording of this game (it does not begin \"" +
+                             std::string(firstLine.substr(0, firstLine.size() - 1)) + "\")"};
+    }
+    std::size_t pos = firstLine.size();
+    auto line = [&]() -> std::string_view {
+        std::size_t end = bytes.find('\n', pos);
+        if (end == std::string_view::npos || end - pos > 4096)
+            throw RecordingError{"it is cut short inside its header"};
+        std::string_view text = bytes.substr(pos, end - pos);
+        pos = end + 1;
+        return text;
+    };
+    auto field = [&](std::string_view key) {
+        std::string_view text = line();
+        if (text.substr(0, key.size()) != key || text.size() <= key.size() ||
+            text[key.size()] != ' ')
+            corrupt("the header has no \"" + std::string(key) + "\" line where it is due");
+        return text.substr(key.size() + 1);
+    };
+    // The format comes first, so a newer one is told as such, whatever follows.
+    std::string_view format = field("format");
+    int number = 0;
+    auto [end, failed] = std::from_chars(format.data(), format.data() + format.size(), number);
+    if (failed != std::errc{} || end != format.data() + format.size() || number < 1)
+        corrupt("the format \"" + std::string(format) + "\" is no number");
+    if (number > formatVersion)
+        throw RecordingError{"it was made in format " + std::to_string(number) +
+                             " by a newer version of the game; this one reads format " +
+                             std::to_string(formatVersion) + " and older"};
+    rec.format = number;
+    rec.program = field("program");
+    rec.date = field("date");
+    std::string_view counters = line();
+    if (counters.substr(0, 8) != "counters") corrupt("the header has no \"counters\" line");
+    counters.remove_prefix(8);
+    while (!counters.empty()) {
+        if (counters[0] != ' ') corrupt("the counters' names are not apart");
+        counters.remove_prefix(1);
+        std::size_t space = std::min(counters.find(' '), counters.size());
+        if (space == 0) corrupt("a counter with no name");
+        rec.counterNames.emplace_back(counters.substr(0, space));
+        counters.remove_prefix(space);
+    }
+    if (rec.counterNames.size() > mostCounters) corrupt("more counters than a checkpoint holds");
+    if (!line().empty()) corrupt("the header goes on past its last line");
+    return pos;
+}
+
+}  // namespace
+
+Recording readRecording(std::string_view bytes) {
+    if (bytes.size() > largestRecording) throw RecordingError{"it is larger than any recording"};
+    Recording rec;
+    Bytes in(bytes, readHeader(bytes, rec));
+    bool playing = false;
+    bool clockRead = false;
+    std::vector<std::int64_t> counters(rec.counterNames.size());
+    std::int64_t clock = 0;
+    try {
+        while (!in.atEnd()) {
+            const std::size_t at = in.offset();
+            const std::uint8_t kind = in.byte();
+            if (kind != tag::file && kind != tag::play && !playing)
+                corrupt("a record of play at byte " + std::to_string(at) + " among the files");
+            switch (kind) {
+                case tag::file:
+                    if (playing) corrupt("a file at byte " + std::to_string(at) + " in play");
+                    rec.files.push_back(readFile(in));
+                    break;
+                case tag::play:
+                    if (playing) corrupt("play begins twice");
+                    playing = true;
+                    break;
+                case tag::noKeys: {
+                    std::uint64_t count = in.number();
+                    if (count == 0) corrupt("an empty run of polls");
+                    rec.keys.push_back({"", count});
+                    break;
+                }
+                case tag::key: {
+                    std::string key = in.text(2, "a key length");
+                    bool ordinary = key.size() == 1 && key[0] != '\0';
+                    bool extended = key.size() == 2 && key[0] == '\0';
+                    if (!ordinary && !extended) corrupt("a key no keyboard gives");
+                    rec.keys.push_back({key, 1});
+                    break;
+                }
+                case tag::checkpoint:
+                    rec.checkpoints.push_back(readCheckpoint(in, clock, counters));
+                    break;
+                case tag::clock: {
+                    std::int64_t change = unzigzag(in.number());
+                    if (change > hundredthsPerDay || change < -hundredthsPerDay)
+                        corrupt("a clock reading beyond the day");
+                    clock += change;
+                    if (clock < 0 || clock >= hundredthsPerDay)
+                        corrupt("a clock reading beyond the day");
+                    rec.clocks.push_back({std::int32_t(clock), 1});
+                    clockRead = true;
+                    break;
+                }
+                case tag::sameClock: {
+                    std::uint64_t count = in.number();
+                    if (!clockRead || count == 0)
+                        corrupt("a run of clock readings with none before");
+                    rec.clocks.push_back({std::int32_t(clock), count});
+                    break;
+                }
+                case tag::window: {
+                    std::uint8_t opened = in.byte();
+                    if (opened > 1) corrupt("a window neither opened nor refused");
+                    rec.windows.push_back(opened == 1);
+                    break;
+                }
+                case tag::chart:
+                    rec.charts.push_back(readFile(in));
+                    break;
+                case tag::machineEnd: {
+                    if (rec.machineEnd) corrupt("the machine ends the game twice");
+                    MachineEnd end;
+                    std::uint8_t call = in.byte();
+                    if (call < std::uint8_t(Call::poll) || call > std::uint8_t(Call::read))
+                        corrupt("an end at a call the machine has not");
+                    end.call = Call(call);
+                    end.index = in.number();
+                    end.status = int(in.numberUpTo(255, "an exit status"));
+                    end.message = in.text(longestMessage, "a message length");
+                    rec.machineEnd = end;
+                    break;
+                }
+                case tag::ending: {
+                    Ending ending;
+                    std::uint8_t stopped = in.byte();
+                    if (stopped > 1) corrupt("an ending neither stopped nor ended");
+                    ending.stopped = stopped == 1;
+                    ending.status = int(in.numberUpTo(255, "an exit status"));
+                    ending.message = in.text(longestMessage, "a message length");
+                    ending.last = readCheckpoint(in, clock, counters);
+                    if (!in.atEnd()) corrupt("bytes after the ending");
+                    rec.ending = ending;
+                    break;
+                }
+                default:
+                    corrupt("an unknown record " + std::to_string(kind) + " at byte " +
+                            std::to_string(at));
+            }
+        }
+    } catch (const EndsHere&) {
+        // A recording whose game ended by a crash stops anywhere; what it
+        // holds whole still plays.
+    }
+    if (!playing) throw RecordingError{"it is cut short inside its files"};
+    return rec;
+}
+
+}  // namespace recording

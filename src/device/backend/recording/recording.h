@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A recorded game: the play folder's files as they were at the start, and
+// everything the machine answered the game, kind by kind, in the order the
+// game asked. The game does the same with the same answers, so these are all
+// a replay needs. docs/recordings.md describes the bytes.
+namespace recording {
+
+// The format this program writes and the newest it reads.
+constexpr int formatVersion = 1;
+constexpr std::string_view firstLine = "GARVOLK recording\n";
+
+// The machine's calls that can end the program (an ending signal, the window
+// closed), numbered as the file stores them.
+enum class Call : std::uint8_t { poll = 1, idle, animation, read };
+
+// A file of the play folder; absent when there was none to read.
+struct StoredFile {
+    std::string name;
+    bool present = false;
+    std::string bytes;
+
+    bool operator==(const StoredFile&) const = default;
+};
+
+// What the player saw and the game counted at one moment: a digest of the
+// displays, and the counters in the order the header names them; and when it
+// was, on the machine's clock (hundredths since midnight), which a replay
+// keeps to but a check does not compare.
+struct Checkpoint {
+    std::uint64_t screen = 0;
+    std::vector<std::int64_t> counters;
+    std::int32_t at = 0;
+
+    bool operator==(const Checkpoint&) const = default;
+    bool sameAs(const Checkpoint& other) const {
+        return screen == other.screen && counters == other.counters;
+    }
+};
+
+// The machine ended the program at the index-th call of its kind (from 1).
+struct MachineEnd {
+    Call call = Call::poll;
+    std::uint64_t index = 0;
+    int status = 0;
+    std::string message;
+
+    bool operator==(const MachineEnd&) const = default;
+};
+
+// How the recording ends when it is whole: the program ended with status and
+// message, or the recording was stopped while the game went on (a demo that
+// reached its goal), at the poll after its last key.
+struct Ending {
+    bool stopped = false;
+    int status = 0;
+    std::string message;
+    Checkpoint last;
+
+    bool operator==(const Ending&) const = default;
+};
+
+// count answers in a row the same.
+template <class T>
+struct Run {
+    T value;
+    std::uint64_t count = 1;
+
+    bool operator==(const Run&) const = default;
+};
+
+struct Recording {
+    int format = formatVersion;
+    std::string program;  // the version that recorded it
+    std::string date;     // UTC, ISO 8601
+    std::vector<std::string> counterNames;
+
+    std::vector<StoredFile> files;
+    std::vector<Run<std::string>> keys;     // "" when no key was waiting
+    std::vector<Run<std::int32_t>> clocks;  // hundredths of a second since midnight
+    std::vector<bool> windows;
+    std::vector<StoredFile> charts;       // the chart at each time it was read
+    std::vector<Checkpoint> checkpoints;  // one at every key taken
+    std::optional<MachineEnd> machineEnd;
+    std::optional<Ending> ending;  // none: cut short
+
+    // Played in the window: the game asked for it and it opened.
+    bool graphics() const;
+};
+
+// Why bytes are no recording this program can play.
+struct RecordingError {
+    std::string reason;
+};
+
+// The one reader of recordings. A recording cut short after its files reads
+// as far as it goes, with no ending; anything else wrong throws RecordingError.
+Recording readRecording(std::string_view bytes);
+
+// The most a recording or any file in it may hold, so a corrupt size never
+// asks for all the memory there is.
+constexpr std::size_t largestFile = std::size_t(16) << 20;
+constexpr std::size_t largestRecording = std::size_t(256) << 20;
+
+}  // namespace recording

@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "recorder/session.h"
+
+#include <exception>
+
+#include "device/backend/recording/recording_machine.h"
+#include "device/backend/recording/replaying_machine.h"
+#include "device/console.h"
+#include "device/devices.h"
+#include "device/error.h"
+#include "failure/rule.h"
+#include "game/startup.h"
+#include "recorder/witness.h"
+#include "state/state.h"
+
+#ifndef GARVOLK_VERSION
+#error "GARVOLK_VERSION names the program's version"
+#endif
+
+namespace session {
+
+using namespace recording;
+
+namespace {
+
+// Where the devices stand once a check is over and its machine is gone: a
+// machine that answers nothing, so nothing is left pointing at the replay.
+class Finished : public Machine {
+  public:
+    std::string pollKey() override { return ""; }
+    void idle(double) override {}
+    double clock() override { return 0; }
+    bool openWindow() override { return false; }
+    void sound(int, double) override {}
+};
+
+void freshRun() {
+    resetState();
+    putInForce(FailureRule::fallbackHandler);
+}
+
+// How a whole recording's game ended, in words.
+std::string howItEnded(const Recording& rec, const Ending& ending) {
+    if (ending.stopped) return ending.message;
+    if (rec.machineEnd && rec.machineEnd->status == ending.status) {
+        if (ending.status == 0) return "the window was closed";
+        if (ending.status > 128) return "ended by signal " + std::to_string(ending.status - 128);
+    }
+    if (ending.status == 0) return "the player ended the game";
+    std::string said = ending.message.empty() ? "" : ": " + ending.message;
+    if (ending.status > 128) return "ended by signal " + std::to_string(ending.status - 128) + said;
+    return "ended with status " + std::to_string(ending.status) + said;
+}
+
+// Writes a line on the bottom row of the display on screen, in the colours of
+// a notice, and waits for the watcher's key.
+void sayAndWait(Machine& shower, const std::string& line) {
+    TextScreen& console = devices().console();
+    // The last column is left alone: a character there would scroll the screen.
+    std::string text = line.substr(0, TextScreen::columns - 1);
+    text.resize(TextScreen::columns - 1, ' ');
+    if (devices().graphicsSelected)
+        console.setColor(14);
+    else
+        console.setColor(0, 7);
+    console.locate(console.rows(), 1);
+    console.printPlain(text);
+    devices().caret.visible = false;
+    try {
+        while (shower.pollKey().empty()) shower.idle(shower.clock() + 1);
+    } catch (const ProgramEnd&) {
+        // Closing the window or a signal ends the wait as a key does.
+    }
+}
+
+}  // namespace
+
+Ending playToEnd(const std::function<void()>& play) {
+    Ending ending;
+    try {
+        play();
+    } catch (const ProgramEnd& end) {
+        ending.status = end.status;
+        ending.message = end.message;
+    } catch (const CannotStart& refused) {
+        ending.status = 2;
+        ending.message = refused.message;
+    } catch (const GameError& error) {
+        ending.status = 1;
+        ending.message =
+            "error " + std::to_string(error.number) + ": " + errorMessage(error.number);
+    } catch (const Stop& stop) {
+        ending.stopped = true;
+        ending.message = stop.message;
+    } catch (const std::exception& failure) {
+        ending.status = 1;
+        ending.message = failure.what();
+    }
+    return ending;
+}
+
+Ending record(Machine& inner, Writer& writer, std::function<double()> seconds) {
+    writer.header(GARVOLK_VERSION, utcNow(), witness::counterNames());
+    for (const std::string& name : witness::playFolderFiles()) writer.file(storedFile(name));
+    writer.play();
+    writer.flush();
+    RecordingMachine machine(inner, writer, witness::counters, witness::watchedFiles());
+    machine.setFlushClock(std::move(seconds));
+    installDevices(machine);
+    freshRun();
+    Ending ending = playToEnd([] { startUp(); });
+    ending.last = machine.checkpoint();
+    writer.ending(ending);
+    writer.flush();
+    // The recording machine ends here; the machine it wrapped lives on.
+    installDevices(inner);
+    return ending;
+}
+
+void writeFiles(const Recording& rec) {
+    for (const StoredFile& file : rec.files) restoreFile(file);
+}
+
+Replayed replay(const Recording& rec, Machine* shower) {
+    Replayed result;
+    ReplayingMachine machine(rec, witness::counters, witness::watchedFiles(), shower);
+    installDevices(machine);
+    freshRun();
+    bool ran = false;
+    try {
+        result.ending = playToEnd([] { startUp(); });
+        ran = true;
+    } catch (const RunOut&) {
+        if (rec.ending && rec.ending->stopped) {
+            result.ending = *rec.ending;
+        } else if (rec.ending) {
+            result.diverged = "the game went on where the recording ends";
+        } else {
+            result.cutShort = true;
+        }
+    } catch (const Diverged& diverged) {
+        result.diverged = diverged.what;
+    } catch (const WatcherEnded& watcher) {
+        result.watcherEnded = true;
+        result.watcherStatus = watcher.status;
+    }
+    if (result.diverged.empty() && !result.watcherEnded && !result.cutShort && rec.ending) {
+        const Ending& recorded = *rec.ending;
+        try {
+            machine.compare(recorded.last, "at the end");
+            if (ran && (recorded.stopped || recorded.status != result.ending.status ||
+                        recorded.message != result.ending.message))
+                result.diverged = "at the end: the game " + howItEnded(rec, result.ending) +
+                                  " where the recording " + howItEnded(rec, recorded);
+            else if (!machine.allAnswered())
+                result.diverged = "at the end: the game ended before the recording did";
+        } catch (const Diverged& diverged) {
+            result.diverged = diverged.what;
+        }
+    }
+    if (ran && !rec.ending) result.cutShort = true;
+    // The last screen stays for as long as the player saw it.
+    if (shower && rec.ending && result.diverged.empty() && !result.watcherEnded) {
+        try {
+            machine.waitUntil(rec.ending->last.at);
+        } catch (const WatcherEnded& watcher) {
+            result.watcherEnded = true;
+            result.watcherStatus = watcher.status;
+        }
+    }
+    std::string how = result.watcherEnded ? "the replay was ended"
+                      : result.cutShort   ? "the recording was cut short here"
+                      : !result.diverged.empty()
+                          ? "the replay left the recording " + result.diverged
+                          : howItEnded(rec, result.ending);
+    result.outcome = witness::tally() + "; " + how;
+    if (shower && !result.watcherEnded) {
+        std::string line = result.cutShort ? "The recording was cut short here."
+                           : !result.diverged.empty()
+                               ? "The replay left the recording " + result.diverged + "."
+                               : "End of the recording: " + how + ".";
+        sayAndWait(*shower, line + " Press a key.");
+    }
+    static Finished finished;
+    installDevices(shower ? *shower : finished);
+    return result;
+}
+
+}  // namespace session

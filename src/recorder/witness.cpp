@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "recorder/witness.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "scores/chart_format.h"
+#include "screens/screen_file.h"
+#include "state/state.h"
+
+namespace witness {
+
+namespace {
+
+// The sprite sheet and the title picture, by the names the game opens them.
+const char* const pictureFiles[] = {"sprite.grf", "garvolk"};
+constexpr int mostScreens = 32767;
+
+bool isRegularFile(const std::string& name) {
+    struct stat st = {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::vector<std::string> counterNames() {
+    return {"screenNumber",  "totalScore",  "screenScore",   "screenBonus", "timePenalty",
+            "itemsOnScreen", "binsCarried", "linersCarried", "binsDumped",  "linersDumped",
+            "viewTop",       "playerRow",   "playerCol"};
+}
+
+std::vector<std::int64_t> counters() {
+    return {state.screenNumber, state.totalScore,    state.screenScore, state.screenBonus,
+            state.timePenalty,  state.itemsOnScreen, state.binsCarried, state.linersCarried,
+            state.binsDumped,   state.linersDumped,  state.viewTop,     state.playerRow,
+            state.playerCol};
+}
+
+std::vector<std::string> playFolderFiles() {
+    std::vector<std::string> names;
+    for (int n = 1; n <= mostScreens && isRegularFile(screenFileName(n)); ++n)
+        names.push_back(screenFileName(n));
+    names.insert(names.end(), std::begin(pictureFiles), std::end(pictureFiles));
+    names.push_back(chartFile);
+    return names;
+}
+
+std::vector<std::string> watchedFiles() {
+    return {chartFile};
+}
+
+std::string tally() {
+    int cleared = std::max(0, int(state.screenNumber) - 1);
+    return std::to_string(cleared) + (cleared == 1 ? " screen" : " screens") +
+           " cleared, final score " + std::to_string(int(state.totalScore));
+}
+
+}  // namespace witness

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The game program that records or replays: the player's command starts it for
+// --record and --replay. It plays as the game program does, on a machine that
+// wraps the real one.
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device/backend/real_machine.h"
+#include "device/backend/recording/recording.h"
+#include "device/backend/recording/recording_file.h"
+#include "device/backend/terminal/held_messages.h"
+#include "device/backend/window_port.h"
+#include "device/error.h"
+#include "game/startup.h"
+#include "recorder/session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int cannotStart = 2;
+
+const char* const usageText =
+    "usage: garvolk-recorder record FILE [--force]\n"
+    "       garvolk-recorder replay FILE [--check]\n";
+
+int refuse(const std::string& why) {
+    std::fprintf(stderr, "garvolk: %s\n", why.c_str());
+    return cannotStart;
+}
+
+double steadySeconds() {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+int record(const std::string& path, bool force) {
+    struct stat st = {};
+    if (!force && ::lstat(path.c_str(), &st) == 0)
+        return refuse(path + ": the recording exists already (--force replaces it)");
+    HeldMessages held;
+    std::optional<RealMachine> machine;
+    try {
+        machine.emplace();
+    } catch (const CannotStart& refused) {
+        machine.reset();
+        held.release(true);
+        return refuse(refused.message);
+    }
+    std::optional<recording::RecordingFile> file;
+    try {
+        file.emplace(path, force);
+    } catch (const recording::RecordingError& error) {
+        machine.reset();
+        held.release(true);
+        return refuse(path + ": " + error.reason);
+    }
+    recording::Writer writer([&](std::string_view bytes) { file->write(bytes); });
+    recording::Ending ending = session::record(*machine, writer, steadySeconds);
+    machine.reset();
+    held.release(ending.status != 0);
+    const std::string missing = windowLibraryFailure();
+    if (!missing.empty())
+        std::fprintf(stderr, "garvolk: the window's library could not be loaded: %s\n",
+                     missing.c_str());
+    if (!fallbackNote().empty()) std::fprintf(stderr, "garvolk: %s\n", fallbackNote().c_str());
+    if (!ending.message.empty()) std::fprintf(stderr, "garvolk: %s\n", ending.message.c_str());
+    if (!file->failure().empty()) {
+        std::fprintf(stderr, "garvolk: %s: the recording could not be written whole: %s\n",
+                     path.c_str(), file->failure().c_str());
+        return ending.status ? ending.status : 1;
+    }
+    return ending.status;
+}
+
+// A folder of the replay's own for the recording's files, gone at the end.
+class ReplayFolder {
+  public:
+    ReplayFolder() {
+        std::string pattern = (fs::temp_directory_path() / "garvolk-replay-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw recording::RecordingError{"no folder can be made to replay it in"};
+        path_ = pattern;
+        fs::current_path(path_);
+    }
+    ~ReplayFolder() {
+        std::error_code ec;
+        fs::current_path(fs::temp_directory_path(ec), ec);
+        fs::remove_all(path_, ec);
+    }
+    ReplayFolder(const ReplayFolder&) = delete;
+    ReplayFolder& operator=(const ReplayFolder&) = delete;
+
+  private:
+    fs::path path_;
+};
+
+int replay(const std::string& path, bool check) {
+    recording::Recording rec;
+    std::optional<ReplayFolder> folder;
+    try {
+        rec = recording::readRecording(recording::readRecordingFile(path));
+        folder.emplace();
+        session::writeFiles(rec);
+    } catch (const recording::RecordingError& error) {
+        return refuse(path + ": " + error.reason);
+    } catch (const GameError& error) {
+        return refuse(path + ": its files cannot be written: " + errorMessage(error.number));
+    } catch (const fs::filesystem_error& error) {
+        return refuse(path + ": " + error.what());
+    }
+    session::Replayed replayed;
+    if (check) {
+        replayed = session::replay(rec);
+    } else {
+        HeldMessages held;
+        std::optional<RealMachine> machine;
+        try {
+            machine.emplace();
+        } catch (const CannotStart& refused) {
+            machine.reset();
+            held.release(true);
+            return refuse(refused.message);
+        }
+        if (rec.graphics() && !machine->openWindow()) {
+            machine.reset();
+            held.release(true);
+            return refuse(path + ": it was played in the window, and no window can be opened here");
+        }
+        replayed = session::replay(rec, &*machine);
+        machine.reset();
+        held.release(replayed.exitStatus() != 0);
+    }
+    std::printf("%s: %s\n", path.c_str(), replayed.outcome.c_str());
+    if (!replayed.diverged.empty())
+        std::fprintf(stderr, "garvolk: %s: the replay left the recording %s\n", path.c_str(),
+                     replayed.diverged.c_str());
+    return replayed.exitStatus();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() < 2 || args.size() > 3) {
+        std::fputs(usageText, stderr);
+        return cannotStart;
+    }
+    const std::string& command = args[0];
+    const std::string& path = args[1];
+    const std::string option = args.size() == 3 ? args[2] : "";
+    if (command == "record" && (option.empty() || option == "--force"))
+        return record(path, !option.empty());
+    if (command == "replay" && (option.empty() || option == "--check"))
+        return replay(path, !option.empty());
+    std::fputs(usageText, stderr);
+    return cannotStart;
+}

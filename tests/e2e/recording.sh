@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# A game recorded in a real terminal and replayed in another: the replay shows
+# the screen the player last saw before Q, says the recording has ended and
+# waits for a key; --check agrees. A recording is never overwritten without
+# --force, and recordings that cannot be played are refused with status 2
+# and the file's name and the reason.
+set -euo pipefail
+
+build=${GARVOLK_BUILD:?}
+source "$(dirname "$0")/common.bash" recording
+recorder=$build/garvolk-recorder
+play=$work/play
+mkdir "$play"
+cp -r "$build/play/." "$play/"
+rm "$play/garvolk.bin"
+rec=$work/game.rec
+
+keys() { tmux_ send-keys -t "$1" "${@:2}"; }
+
+tmux_ new-session -d -s player -x 80 -y 25 -c "$play" \
+    "$silent_card $recorder record '$rec' 2>'$work/player.err'; echo \$? >'$work/player.status'; sleep 60"
+wait_text player "Do you require VGA graphics mode ?"
+keys player n Enter
+wait_text player "Binbags carried:"
+for key in Left Left Up Right Space Down Down; do keys player "$key"; done
+# The screen the player sees last, once it has stood for half a second (the
+# panel's clock moves on once a second), so the replay shows it as long.
+for _ in $(seq 40); do
+    seen=$(screen_of player)
+    sleep 0.5
+    [[ $(screen_of player) == "$seen" ]] && break
+done
+# The recording is written as the game goes.
+[[ -s $rec ]] || fail "nothing of the recording was written while the game went on"
+keys player q
+[[ $(status_of player) == 0 ]] || fail "the recorded game ended with $(status_of player): $(cat "$work/player.err")"
+
+status=0
+"$recorder" replay "$rec" --check >"$work/check.out" 2>"$work/check.err" || status=$?
+[[ $status == 0 ]] || fail "--check of the recording ended with $status: $(cat "$work/check.err")"
+grep -qF "$rec: 0 screens cleared, final score 0; the player ended the game" "$work/check.out" ||
+    fail "--check told: $(cat "$work/check.out")"
+
+tmux_ new-session -d -s watcher -x 80 -y 25 -c "$work" \
+    "$silent_card $recorder replay '$rec' 2>'$work/watcher.err'; echo \$? >'$work/watcher.status'; sleep 60"
+shown=no
+for _ in $(seq 600); do
+    [[ $(screen_of watcher) == "$seen" ]] && { shown=yes; break; }
+    sleep 0.05
+done
+if [[ $shown != yes ]]; then
+    fail "the replay never showed the screen the player last saw"
+    diff <(echo "$seen") <(screen_of watcher) || true
+fi
+wait_text watcher "End of the recording: the player ended the game. Press a key."
+[[ -s $work/watcher.status ]] && fail "the replay did not wait for a key at its end"
+keys watcher x
+[[ $(status_of watcher) == 0 ]] || fail "the replay ended with $(status_of watcher): $(cat "$work/watcher.err")"
+[[ $(ls -A "$play") == $(ls -A "$build/play" | grep -vx garvolk.bin) ]] || fail "the play folder changed"
+
+# The watcher's keys: SPACE holds the replay (the panel's clock stands), SPACE
+# again lets it go on, + four times plays it sixteen times as fast, so the
+# rest of it is over in moments; Q ends a replay at once.
+tmux_ new-session -d -s controls -x 80 -y 25 -c "$work" \
+    "$silent_card $recorder replay '$rec' 2>'$work/controls.err'; echo \$? >'$work/controls.status'; sleep 60"
+wait_text controls "Binbags carried:"
+keys controls Space
+held=$(screen_of controls)
+sleep 2.5
+[[ $(screen_of controls) == "$held" ]] || fail "the replay went on while it was held"
+keys controls Space + + + +
+started=$SECONDS
+wait_text controls "End of the recording"
+((SECONDS - started <= 6)) || fail "sixteen times as fast took $((SECONDS - started)) s"
+keys controls x
+[[ $(status_of controls) == 0 ]] || fail "the fast replay ended with $(status_of controls)"
+tmux_ new-session -d -s quit -x 80 -y 25 -c "$work" \
+    "$silent_card $recorder replay '$rec' 2>'$work/quit.err'; echo \$? >'$work/quit.status'; sleep 60"
+wait_text quit "Binbags carried:"
+keys quit q
+[[ $(status_of quit) == 0 ]] || fail "Q did not end the replay: $(status_of quit)"
+
+# A recording is kept unless --force says otherwise.
+before=$(cksum <"$rec")
+status=0
+(cd "$play" && "$recorder" record "$rec" </dev/null >/dev/null 2>"$work/again.err") || status=$?
+[[ $status == 2 ]] && grep -qF "garvolk: $rec: the recording exists already (--force replaces it)" "$work/again.err" ||
+    fail "recording over a recording: $status, $(cat "$work/again.err")"
+[[ $(cksum <"$rec") == "$before" ]] || fail "a recording was overwritten without --force"
+
+# Recordings that cannot be played, each refused with its reason.
+refused() {  # refused FILE REASON
+    local status=0
+    "$recorder" replay "$1" --check >/dev/null 2>"$work/refused.err" || status=$?
+    [[ $status == 2 && $(cat "$work/refused.err") == "garvolk: $1: $2" ]] ||
+        fail "replaying $1: status $status, $(cat "$work/refused.err")"
+}
+header=$'GARVOLK recording\nformat 1\nprogram 1.0.0\ndate 2026-12-18T12:00:00Z\ncounters\n\n'
+refused "$work/nothing.rec" "it cannot be read: No such file or directory"
+printf 'not a game\n' >"$work/other.rec"
+refused "$work/other.rec" 'it is no recording of this game (it does not begin "GARVOLK recording")'
+sed 's/^format 1$/format 7/' "$rec" >"$work/newer.rec"
+refused "$work/newer.rec" "it was made in format 7 by a newer version of the game; this one reads format 1 and older"
+head -c 300 "$rec" >"$work/short.rec"
+refused "$work/short.rec" "it is cut short inside its files"
+{ printf '%s' "$header"; printf '\002\177'; } >"$work/corrupt.rec"
+refused "$work/corrupt.rec" "it is corrupt: an unknown record 127 at byte $((${#header} + 1))"
+
+# A recording cut short by a crash plays to where it ends, and says so.
+size=$(stat -c %s "$rec")
+head -c $((size - 200)) "$rec" >"$work/cut.rec"
+status=0
+"$recorder" replay "$work/cut.rec" --check >"$work/cut.out" 2>&1 || status=$?
+[[ $status == 0 ]] && grep -qF "the recording was cut short here" "$work/cut.out" ||
+    fail "a recording cut short: $status, $(cat "$work/cut.out")"
+
+# A game played in the window, with no window to open here, is refused.
+{ printf '%s' "$header"; printf '\002\060\001'; } >"$work/window.rec"
+tmux_ new-session -d -s nowindow -x 80 -y 25 -c "$work" \
+    "env -u DISPLAY -u WAYLAND_DISPLAY $recorder replay '$work/window.rec' 2>'$work/nowindow.err'; echo \$? >'$work/nowindow.status'; sleep 60"
+[[ $(status_of nowindow) == 2 ]] || fail "a window's recording with no window ended with $(status_of nowindow)"
+grep -qF "garvolk: $work/window.rec: it was played in the window, and no window can be opened here" \
+    "$work/nowindow.err" || fail "a window's recording with no window: $(cat "$work/nowindow.err")"
+
+if ((failures > 0)); then
+    echo "$failures checks failed"
+    exit 1
+fi
+echo "ok"

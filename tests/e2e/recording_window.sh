@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# A game recorded in its window on an X server of its own (Xvfb), with keys
+# typed into the window as a player types them, then checked: the replay takes
+# the recording's path to the same ending, and a replay shown in the window
+# plays it to its end and waits for a key there.
+set -euo pipefail
+
+build=${GARVOLK_BUILD:?}
+for tool in Xvfb xdpyinfo xwininfo xdotool tmux; do
+    command -v "$tool" >/dev/null ||
+        { echo "FAIL: $tool is not installed (scripts/bootstrap installs it)"; exit 1; }
+done
+xvfb=
+on_exit() {
+    if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; fi
+    return 0
+}
+source "$(dirname "$0")/common.bash" recording-window
+recorder=$build/garvolk-recorder
+quiet_leaks="LSAN_OPTIONS=detect_leaks=0"
+
+# An X server on a free display, its number taken from our process id.
+display=
+number=$((100 + ($$ + 400) % 800))
+for _ in $(seq 20); do
+    if [[ ! -e /tmp/.X11-unix/X$number && ! -e /tmp/.X$number-lock ]]; then
+        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+        xvfb=$!
+        for _ in $(seq 400); do
+            kill -0 "$xvfb" 2>/dev/null || break
+            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+                display=:$number
+                break 2
+            fi
+            sleep 0.05
+        done
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+        xvfb=
+    fi
+    number=$((number + 1))
+done
+[[ -n $display ]] || { cat "$work/xvfb.log"; echo "FAIL: no Xvfb display could be started"; exit 1; }
+
+# The window's id, if it is open now.
+window_now() {
+    xwininfo -display "$display" -name GARVOLK 2>/dev/null |
+        sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p' | grep .
+}
+# The window's id once it is open; the window can take a while on a busy machine.
+window_id() {
+    for _ in $(seq 1200); do
+        window_now && return 0
+        sleep 0.05
+    done
+    echo "FAIL: the window never opened" >&2
+    return 1
+}
+# Keys typed into the window; the window may be made again as it first opens,
+# so a key that finds no window looks for it again.
+press() {
+    local win
+    for _ in $(seq 100); do
+        win=$(window_id) || break
+        DISPLAY=$display xdotool key --window "$win" "$@" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "FAIL: the keys $* never reached the window" >&2
+    exit 1
+}
+
+play=$work/play
+mkdir "$play"
+cp -r "$build/play/." "$play/"
+rec=$work/window.rec
+tmux_ new-session -d -s player -x 80 -y 25 -c "$play" \
+    "DISPLAY=$display $silent_card $quiet_leaks $recorder record '$rec' 2>'$work/player.err'; echo \$? >'$work/player.status'; sleep 60"
+wait_text player "Do you require VGA graphics mode ?"
+tmux_ send-keys -t player y Enter
+# The playfield is drawn once the title has waited its moment; keys typed
+# before it wait in the keyboard's buffer.
+for key in Left Left Up Right space Down Down Right; do
+    press "$key"
+    sleep 0.3
+done
+# Q ends the game at once, so the window may be gone before xdotool is done.
+DISPLAY=$display xdotool key --window "$(window_id)" q 2>/dev/null || true
+[[ $(status_of player) == 0 ]] || fail "the recorded game ended with $(status_of player): $(cat "$work/player.err")"
+
+status=0
+"$recorder" replay "$rec" --check >"$work/check.out" 2>"$work/check.err" || status=$?
+[[ $status == 0 ]] || fail "--check of the window's recording ended with $status: $(cat "$work/check.err")"
+grep -qF "$rec: 0 screens cleared, final score" "$work/check.out" && grep -qF "the player ended the game" "$work/check.out" ||
+    fail "--check told: $(cat "$work/check.out")"
+
+# Where no window can be opened, the window's recording is refused.
+tmux_ new-session -d -s nowindow -x 80 -y 25 -c "$work" \
+    "env -u DISPLAY $recorder replay '$rec' 2>'$work/nowindow.err'; echo \$? >'$work/nowindow.status'; sleep 60"
+[[ $(status_of nowindow) == 2 ]] && grep -qF "it was played in the window" "$work/nowindow.err" ||
+    fail "the window's recording without a window: $(status_of nowindow), $(cat "$work/nowindow.err")"
+
+# Shown again in the window, at sixteen times the pace, to its end; a key in
+# the window ends it.
+tmux_ new-session -d -s watcher -x 80 -y 25 -c "$work" \
+    "DISPLAY=$display $silent_card $quiet_leaks $recorder replay '$rec' 2>'$work/watcher.err'; echo \$? >'$work/watcher.status'; sleep 60"
+window_id >/dev/null || fail "the replay's window never opened"
+tmux_ send-keys -t watcher + + + +
+for _ in $(seq 600); do
+    [[ -s $work/watcher.status ]] && break
+    win=$(window_now) && DISPLAY=$display xdotool key --window "$win" x 2>/dev/null || true
+    sleep 0.1
+done
+[[ $(status_of watcher) == 0 ]] || fail "the replay in the window ended with $(status_of watcher): $(cat "$work/watcher.err")"
+
+if ((failures > 0)); then
+    echo "$failures checks failed"
+    exit 1
+fi
+echo "ok"

@@ -1,0 +1,435 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Recorded games replayed: what the player saw at every key, how the game
+// ended, a path that changed, a recording cut short, and recordings that do
+// not load.
+
+#include "device/backend/recording/recording.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "device/backend/recording/replaying_machine.h"
+#include "device/backend/recording/writer.h"
+#include "device/backend/scripted/scripted_machine.h"
+#include "device/devices.h"
+#include "device/error.h"
+#include "editor/demo.h"
+#include "editor/route.h"
+#include "failure/rule.h"
+#include "game/startup.h"
+#include "recorder/session.h"
+#include "recorder/witness.h"
+#include "screens/glyph_classes.h"
+#include "screens/screen_parser.h"
+#include "state/state.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+using namespace recording;
+
+namespace {
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The shipped play folder, as the build lays it out, in the working folder.
+void shippedFolderInto(const WorkingDirectory& dir) {
+    for (const auto& entry : fs::directory_iterator(fs::path(GARVOLK_BINARY_DIR) / "play"))
+        if (entry.path().filename() != "garvolk.bin")
+            dir.write(entry.path().filename().string(), fileBytes(entry.path()));
+}
+
+std::string recordOn(Machine& machine, std::function<double()> seconds = {}) {
+    std::string bytes;
+    Writer writer([&](std::string_view more) { bytes += more; });
+    session::record(machine, writer, std::move(seconds));
+    return bytes;
+}
+
+// What the displays show at every key poll, taken on the way to the machine it
+// wraps: the console's glyphs and colours, and the planar screen's planes
+// while graphics is selected.
+class Snapshots : public Machine {
+  public:
+    explicit Snapshots(Machine& inner) : inner_(inner) {}
+    std::vector<std::string> shots;
+
+    void attach(const Displays& displays) override {
+        displays_ = &displays;
+        inner_.attach(displays);
+    }
+    std::string pollKey() override {
+        std::string shot =
+            textSnapshot(displays_->console()) + colourSnapshot(displays_->console());
+        if (displays_->graphicsSelected)
+            for (int k = 0; k < 4; ++k)
+                shot.append(reinterpret_cast<const char*>(displays_->planar.plane(k)),
+                            PlanarScreen::planeSize);
+        shots.push_back(std::move(shot));
+        return inner_.pollKey();
+    }
+    void idle(double until) override { inner_.idle(until); }
+    double clock() override { return inner_.clock(); }
+    bool openWindow() override { return inner_.openWindow(); }
+    void sound(int hz, double seconds) override { inner_.sound(hz, seconds); }
+    void animationStep() override { inner_.animationStep(); }
+
+  private:
+    Machine& inner_;
+    const Displays* displays_ = nullptr;
+};
+
+// A short game: the display question answered, a few steps, a forced
+// pick-up, a key that does nothing, then Q.
+void scriptShortGame(ScriptedMachine& machine, bool graphics) {
+    machine.setWindowAvailable(graphics);
+    machine.type(graphics ? "y\r" : "n\r");
+    const double start = 36000 + 8;
+    const std::string keys[] = {ScriptedMachine::right(),
+                                ScriptedMachine::right(),
+                                ScriptedMachine::down(),
+                                " ",
+                                ScriptedMachine::left(),
+                                "z",
+                                ScriptedMachine::up(),
+                                ScriptedMachine::up(),
+                                "q"};
+    for (std::size_t i = 0; i < std::size(keys); ++i)
+        machine.keyAt(start + 0.4 * double(i), keys[i]);
+}
+
+class Recordings : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override { shippedFolderInto(dir); }
+    void TearDown() override { resetState(); }
+    WorkingDirectory dir;
+};
+
+TEST_P(Recordings, ReplayShowsWhatThePlayerSawAtEveryKeyPoll) {
+    ScriptedMachine player;
+    scriptShortGame(player, GetParam());
+    Snapshots recorded(player);
+    const std::string bytes = recordOn(recorded);
+    const Recording rec = readRecording(bytes);
+    ASSERT_TRUE(rec.ending);
+    EXPECT_EQ(rec.ending->status, 0);
+    EXPECT_EQ(rec.graphics(), GetParam());
+
+    ReplayingMachine replaying(rec, witness::counters, witness::watchedFiles());
+    Snapshots replayed(replaying);
+    installDevices(replayed);
+    resetState();
+    putInForce(FailureRule::fallbackHandler);
+    Ending ending = session::playToEnd([] { startUp(); });
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_TRUE(replaying.allAnswered());
+    ASSERT_EQ(replayed.shots.size(), recorded.shots.size());
+    ASSERT_GT(recorded.shots.size(), 9u);
+    for (std::size_t i = 0; i < recorded.shots.size(); ++i)
+        ASSERT_EQ(replayed.shots[i], recorded.shots[i]) << "at poll " << i + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(TextAndWindow, Recordings, ::testing::Bool());
+
+class RecordingRun : public ::testing::Test {
+  protected:
+    void SetUp() override { shippedFolderInto(dir); }
+    void TearDown() override { resetState(); }
+    WorkingDirectory dir;
+};
+
+// A machine whose end comes from outside the game: a signal or the window
+// closed, at a key poll, an idle wait or a file's block, once the clock has
+// reached a moment.
+enum class EndAt { poll, idle, fileBlock };
+
+class EndingMachine : public ScriptedMachine {
+  public:
+    EndingMachine(int status, double at, EndAt where) : status_(status), at_(at), where_(where) {}
+    std::string pollKey() override {
+        endHere(EndAt::poll);
+        return ScriptedMachine::pollKey();
+    }
+    void idle(double until) override {
+        endHere(EndAt::idle);
+        ScriptedMachine::idle(until);
+    }
+    void beforeFileBlock() override { endHere(EndAt::fileBlock); }
+
+  private:
+    void endHere(EndAt where) {
+        if (where == where_ && clock() >= at_) throw ProgramEnd{status_, "asked to end"};
+    }
+    int status_;
+    double at_;
+    EndAt where_;
+};
+
+TEST_F(RecordingRun, EndsTheMachineCausedReplayAsTheyCame) {
+    struct Case {
+        int status;
+        double at;
+        EndAt where;
+    };
+    // The last: the first block of a file the game reads, the chart of the
+    // first game, a moment after the title.
+    for (const Case& c : {Case{143, 36009.5, EndAt::idle}, Case{0, 36009.5, EndAt::idle},
+                          Case{129, 36009.5, EndAt::poll}, Case{143, 36001, EndAt::fileBlock}}) {
+        EndingMachine player(c.status, c.at, c.where);
+        scriptShortGame(player, false);
+        const Recording rec = readRecording(recordOn(player));
+        ASSERT_TRUE(rec.machineEnd);
+        ASSERT_TRUE(rec.ending);
+        EXPECT_EQ(rec.ending->status, c.status);
+        session::Replayed replayed = session::replay(rec);
+        EXPECT_EQ(replayed.diverged, "");
+        EXPECT_EQ(replayed.ending.status, c.status);
+        EXPECT_FALSE(replayed.cutShort);
+    }
+}
+
+// Another game merges into the chart between two reads of this one (two games
+// of one screen without items, each cleared at once): the replay reads what
+// this game read each time, and never touches the chart of the folder it was
+// recorded in.
+const char* const mergedChart = "\"ANOTHER\",990\r\n\"TWO\",980\r\n\"THREE\",970\r\n";
+
+class MergingMachine : public ScriptedMachine {
+  public:
+    std::string pollKey() override {
+        const Caret& caret = devices().caret;
+        if (queued_.empty() && caret.visible) {
+            const std::string row = devices().console().rowText(caret.row);
+            if (row.find("again") != std::string::npos) {
+                std::ofstream("highscr.dat", std::ios::binary) << mergedChart;
+                queued_ = secondGame_ ? "n\r" : "y\r";
+                secondGame_ = true;
+            } else {
+                queued_ = row.find("VGA") != std::string::npos ? "n\r" : "\r";
+            }
+        }
+        if (!queued_.empty()) {
+            std::string key(1, queued_[0]);
+            queued_.erase(0, 1);
+            return key;
+        }
+        // The second game quits as soon as it is in play.
+        return " ";
+    }
+
+  private:
+    std::string queued_;
+    bool secondGame_ = false;
+};
+
+TEST_F(RecordingRun, TheChartIsReplayedAsEachReadFoundIt) {
+    std::string screen = dir.read("screen1.asc");
+    for (int n = 2; n <= 10; ++n) fs::remove(dir.path() / ("screen" + std::to_string(n) + ".asc"));
+    const ScreenText text = parseScreen(screen);
+    for (char& glyph : screen)
+        if (isItem(std::uint8_t(glyph))) glyph = ' ';
+    const ScreenText empty = parseScreen(screen);
+    dir.write("screen1.asc", screen.substr(0, text.checksumBegin) + std::to_string(mapSum(empty)) +
+                                 screen.substr(text.checksumEnd));
+    MergingMachine player;
+    player.setBudget(3600);
+    const Recording rec = readRecording(recordOn(player));
+    ASSERT_GE(rec.charts.size(), 2u);
+    EXPECT_EQ(rec.charts[1].bytes, mergedChart);
+    WorkingDirectory elsewhere;
+    session::writeFiles(rec);
+    session::Replayed replayed = session::replay(rec);
+    EXPECT_EQ(replayed.diverged, "");
+    EXPECT_EQ(replayed.ending.status, 0);
+    EXPECT_EQ(elsewhere.read("highscr.dat"), mergedChart);
+    EXPECT_EQ(dir.read("highscr.dat"), mergedChart);
+}
+
+TEST_F(RecordingRun, AChangedPathIsNamedAtItsFirstDifference) {
+    ScriptedMachine player;
+    scriptShortGame(player, false);
+    const Recording rec = readRecording(recordOn(player));
+    struct Case {
+        const char* change;
+        std::function<void(Recording&)> make;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a step the other way",
+         [](Recording& r) {
+             for (recording::Run<std::string>& run : r.keys)
+                 if (run.value == ScriptedMachine::right()) {
+                     run.value = ScriptedMachine::left();
+                     return;
+                 }
+         },
+         "at key 4: the screen differs; playerCol"},
+        {"a score the game never made", [](Recording& r) { r.ending->last.counters[1] += 10; },
+         "at the end: totalScore 10 recorded, 0 replayed"},
+        {"the game ending otherwise", [](Recording& r) { r.ending->status = 1; },
+         "at the end: the game the player ended the game where the recording ended with status 1"},
+        {"a key more than the game takes",
+         [](Recording& r) {
+             r.keys.push_back({"x", 1});
+             r.checkpoints.push_back({});
+         },
+         "the game ended before the recording did"},
+    };
+    for (const Case& c : cases) {
+        Recording changed = rec;
+        c.make(changed);
+        session::Replayed replayed = session::replay(changed);
+        EXPECT_NE(replayed.diverged.find(c.named), std::string::npos)
+            << c.change << ": " << replayed.diverged;
+        EXPECT_EQ(replayed.exitStatus(), 1) << c.change;
+    }
+    EXPECT_EQ(session::replay(rec).diverged, "");
+}
+
+// A program that dies in the middle of a game (a crash, not an ending it can
+// write down) leaves what was flushed, at most a second old, and that plays
+// to its end.
+struct Crash {};
+
+class CrashingMachine : public ScriptedMachine {
+  public:
+    std::string pollKey() override {
+        if (clock() >= 36000 + 11) throw Crash{};
+        return ScriptedMachine::pollKey();
+    }
+};
+
+TEST_F(RecordingRun, ACrashLeavesARecordingThatPlaysToTheLastSecond) {
+    CrashingMachine player;
+    scriptShortGame(player, false);
+    std::string bytes;
+    Writer writer([&](std::string_view more) { bytes += more; });
+    EXPECT_THROW(session::record(player, writer, [&] { return player.clock(); }), Crash);
+    const Recording rec = readRecording(bytes);
+    EXPECT_FALSE(rec.ending);
+    ASSERT_FALSE(rec.clocks.empty());
+    EXPECT_GE(rec.clocks.back().value, (36000 + 11 - 1) * 100);
+    EXPECT_GE(rec.checkpoints.size(), 5u);
+    session::Replayed replayed = session::replay(rec);
+    EXPECT_TRUE(replayed.cutShort);
+    EXPECT_EQ(replayed.diverged, "");
+    EXPECT_EQ(replayed.exitStatus(), 0);
+}
+
+TEST_F(RecordingRun, TenMinutesOfWaitingFoldIntoAFewRuns) {
+    ScriptedMachine player;
+    player.type("n\r");
+    player.setIdleStep(0.25);
+    player.keyAt(36000 + 600, "q");
+    const std::string bytes = recordOn(player);
+    const Recording rec = readRecording(bytes);
+    std::size_t files = 0;
+    for (const StoredFile& file : rec.files) files += file.bytes.size();
+    EXPECT_LT(rec.keys.size(), 40u);
+    // The files are packed; what the game was answered is a few bytes a second.
+    EXPECT_LT(bytes.size(), 32u * 1024) << "files hold " << files << " bytes";
+}
+
+// Recordings that do not load, each with its reason.
+TEST_F(RecordingRun, BadRecordingsSayWhy) {
+    ScriptedMachine player;
+    scriptShortGame(player, false);
+    const std::string good = recordOn(player);
+    const std::size_t body = good.find("\n\n") + 2;
+    // A recording of one file, made here.
+    auto made = [](const std::string& name) {
+        std::string bytes;
+        Writer writer([&](std::string_view more) { bytes += more; });
+        writer.header("1.0.0", "2026-12-18T12:00:00Z", {"one"});
+        writer.file({name, true, "bytes"});
+        writer.play();
+        writer.flush();
+        return bytes;
+    };
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string bad = good;
+        bad.replace(bad.find(from), from.size(), to);
+        return bad;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "it is cut short inside its header"},
+        {"no recording", "screen1.asc\r\n", "it is no recording of this game"},
+        {"newer format", replaced("format 1\n", "format 2\n"),
+         "it was made in format 2 by a newer version of the game; this one reads format 1"},
+        {"format no number", replaced("format 1\n", "format one\n"), "it is corrupt: the format"},
+        {"header cut", good.substr(0, body - 10), "it is cut short inside its header"},
+        {"files cut", good.substr(0, body + 40), "it is cut short inside its files"},
+        {"unknown record", made("screen1.asc") + "\x7f",
+         "it is corrupt: an unknown record 127 at byte"},
+        {"a file outside its folder", made("../screen1.asc"),
+         "it is corrupt: a file named \"../screen1.asc\""},
+        {"damaged file",
+         good.substr(0, body) +
+             [&] {
+                 std::string rest = good.substr(body);
+                 rest[30] = char(rest[30] ^ 0x55);
+                 return rest;
+             }(),
+         "it is corrupt: a stored file is damaged"},
+        {"bytes after the ending", good + "\x11", "it is corrupt: bytes after the ending"},
+    };
+    for (const Case& c : cases) {
+        try {
+            readRecording(c.bytes);
+            ADD_FAILURE() << c.what << " loaded";
+        } catch (const RecordingError& error) {
+            EXPECT_NE(error.reason.find(c.reason), std::string::npos)
+                << c.what << ": " << error.reason;
+        }
+    }
+    // Cut short anywhere after its files, a recording loads as far as it goes.
+    const Recording whole = readRecording(good);
+    const Recording cut = readRecording(good.substr(0, good.size() - 40));
+    EXPECT_FALSE(cut.ending);
+    EXPECT_LE(cut.checkpoints.size(), whole.checkpoints.size());
+}
+
+TEST(Demos, TheRouteOfEveryShippedScreenClearsIt) {
+    const fs::path play = fs::path(GARVOLK_BINARY_DIR) / "play";
+    int screens = 0;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(GARVOLK_SOURCE_DIR) / "data" / "screens")) {
+        if (entry.path().extension() != ".asc") continue;
+        ++screens;
+        WorkingDirectory dir;
+        const std::string screen = fileBytes(entry.path());
+        dir.write("screen1.asc", screen);
+        for (const char* name : {"sprite.grf", "garvolk", "highscr.dat"})
+            dir.write(name, fileBytes(play / name));
+        route::Route found = route::findRoute(parseScreen(screen));
+        ASSERT_TRUE(found.found) << entry.path();
+        std::string bytes;
+        Writer writer([&](std::string_view more) { bytes += more; });
+        Ending ending = demo::recordRoute(found.moves, writer);
+        EXPECT_EQ(ending.message, demo::cleared) << entry.path();
+        const Recording rec = readRecording(bytes);
+        ASSERT_TRUE(rec.ending);
+        EXPECT_TRUE(rec.ending->stopped);
+        session::Replayed replayed = session::replay(rec);
+        EXPECT_EQ(replayed.diverged, "") << entry.path();
+        EXPECT_EQ(replayed.ending.message, demo::cleared) << entry.path();
+        EXPECT_EQ(state.screenNumber, 2) << entry.path();
+        resetState();
+    }
+    EXPECT_EQ(screens, 10);
+}
+
+}  // namespace

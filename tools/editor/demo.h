@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <string>
+
+#include "device/backend/recording/recording.h"
+#include "device/backend/recording/writer.h"
+
+// The route finder's route played as a demo: the game in the current folder
+// (which holds the screen as screen1.asc and the game's data), from the
+// display question, answered for the text display, to the screen cleared,
+// with a key every third of a second as the route's pace is counted. The
+// recording is marked whole at the first moment the game waits after the last
+// key: the screen cleared, or too slow.
+namespace demo {
+
+// Seconds between two of the route's keys.
+constexpr double keyEvery = 1.0 / 3.0;
+
+recording::Ending recordRoute(const std::string& moves, recording::Writer& writer);
+
+// What the ending of a cleared screen says.
+extern const char* const cleared;
+
+}  // namespace demo
