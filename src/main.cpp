@@ -38,13 +38,17 @@ int main() {
     }
     machine.reset();
     held.release(status != 0);
-    // Why the window did not open, when the player can mend it by installing
-    // what is missing; said before what it led to.
+    // The library is loaded as the window first opens, so when it could not
+    // be, that is why the game played in the terminal: the player mends it by
+    // installing what is named, whatever display there was.
     const std::string missing = windowLibraryFailure();
-    if (!missing.empty())
-        std::fprintf(stderr, "garvolk: the window's library could not be loaded: %s\n",
+    if (!missing.empty() && !fallbackNote().empty())
+        std::fprintf(stderr,
+                     "garvolk: played in the text display: the window's library could not be "
+                     "loaded: %s\n",
                      missing.c_str());
-    if (!fallbackNote().empty()) std::fprintf(stderr, "garvolk: %s\n", fallbackNote().c_str());
+    else if (!fallbackNote().empty())
+        std::fprintf(stderr, "garvolk: %s\n", fallbackNote().c_str());
     if (!message.empty()) std::fprintf(stderr, "garvolk: %s\n", message.c_str());
     return status;
 }

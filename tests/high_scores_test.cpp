@@ -472,23 +472,32 @@ TEST_F(Chart, TwoGamesOnOneChartKeepBothEntries) {
 int waitChecks = 0;
 
 // A save that may not go on leaves the chart byte for byte and ends the game
-// with the chart's name: a chart that says it is not to be changed (even to
-// the superuser), or one another game keeps for longer than a save may wait
-// or past the moment the program is asked to end.
+// with the name of the file at fault: a chart that says it is not to be
+// changed (even to the superuser), or one another game keeps for longer than a
+// save may wait or past the moment the program is asked to end; or a lock file
+// that is no regular file, which nothing is made through.
 TEST_F(Chart, ASaveThatMayNotGoOnKeepsTheChart) {
     const std::string old = "\"Ann\",300\r\n\"Bea\",200\r\n\"Cy\",100\r\n";
     struct Case {
         const char* what;
         bool writeProtected;
         bool heldByAnother;
+        bool lockFileALink;
+        const char* report;
     } cases[] = {
-        {"a write-protected chart", true, false},
-        {"a chart another game holds", false, true},
+        {"a write-protected chart", true, false, false,
+         "error 70: Permission denied in highscr.dat"},
+        {"a chart another game holds", false, true, false,
+         "error 70: Permission denied in highscr.dat"},
+        {"a lock file that is a link", false, false, true,
+         "error 75: Path/File access error in highscr.dat.lock"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dir.write("highscr.dat", old);
         ::chmod("highscr.dat", c.writeProtected ? 0444 : 0644);
+        std::filesystem::remove("highscr.dat.lock");
+        if (c.lockFileALink) std::filesystem::create_symlink("nowhere", "highscr.dat.lock");
         std::optional<FileLock> other;
         if (c.heldByAnother) other.emplace("highscr.dat");
         // The program is asked to end once the save waits.
@@ -497,9 +506,10 @@ TEST_F(Chart, ASaveThatMayNotGoOnKeepsTheChart) {
         setTable({{"Ann", 300}, {"Bea", 200}, {"Cy", 100}});
         state.totalScore = 400;
         machine.type("Dot\r ");
-        expectTheProgramEnds(1, "error 70: Permission denied in highscr.dat");
+        expectTheProgramEnds(1, c.report);
         EXPECT_EQ(dir.read("highscr.dat"), old);
         EXPECT_FALSE(std::filesystem::exists("highscr.tmp"));
+        EXPECT_FALSE(std::filesystem::exists("nowhere"));
     }
 }
 

@@ -193,6 +193,42 @@ TEST_F(DataFolder, AnUnreadableInstallFileIsLeftOutUnlessItIsAScreen) {
     }
 }
 
+// A lock file the launcher cannot open is named as what is wrong; only a lock
+// another launcher holds past the wait is put down to that launcher.
+TEST_F(DataFolder, ALockFileThatCannotBeOpenedIsToldFromAnotherLaunchersLock) {
+    const std::string lockFile = (folder / Manifest::fileName).string() + ".lock";
+    struct Case {
+        const char* what;
+        std::function<void()> place;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a lock file the player may not read",
+         [&] {
+             std::ofstream(lockFile).close();
+             ::chmod(lockFile.c_str(), 0);
+         },
+         lockFile + ": cannot be opened: Permission denied"},
+        {"a FIFO", [&] { ::mkfifo(lockFile.c_str(), 0666); },
+         lockFile + ": cannot be opened: Path/File access error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        c.place();
+        AsOrdinaryPlayer player;
+        if (!player.able()) GTEST_SKIP() << "cannot give up the superuser's powers";
+        try {
+            prepare();
+            ADD_FAILURE() << "the folder was prepared";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_EQ(std::string(failure.what()), c.said);
+        }
+        EXPECT_FALSE(fs::exists(folder / "screen1.asc"));
+    }
+}
+
 // Launchers started together on an empty data folder take turns: each finds
 // the folder whole, and the manifest lists every file of the install.
 TEST_F(DataFolder, LaunchersStartedTogetherKeepEveryEntry) {

@@ -81,6 +81,9 @@ class Snapshots : public Machine {
     bool openWindow() override { return inner_.openWindow(); }
     void sound(int hz, double seconds) override { inner_.sound(hz, seconds); }
     void animationStep() override { inner_.animationStep(); }
+    void beforeFileBlock() override { inner_.beforeFileBlock(); }
+    void beforeFileOpen(const std::string& name) override { inner_.beforeFileOpen(name); }
+    bool endingAsked() override { return inner_.endingAsked(); }
 
   private:
     Machine& inner_;

@@ -144,14 +144,18 @@ TEST(Speaker, TheMachineKeepsTheLatestSoundsOnly) {
     for (std::size_t i = 1; i < log.size(); ++i) ASSERT_EQ(log[i].hz, log[i - 1].hz + 1) << i;
 }
 
+// A quarter of a second whose last eighth is silent, so bells in a row are
+// heard one by one.
 TEST(Speaker, BellIsAShortToneThatDoesNotWait) {
     ScriptedMachine m;
     Speaker s(m);
     s.bell();
     EXPECT_DOUBLE_EQ(m.clock(), 36000.0);
-    ASSERT_EQ(m.sounds().size(), 1u);
+    ASSERT_EQ(m.sounds().size(), 2u);
     EXPECT_EQ(m.sounds()[0].hz, 800);
-    EXPECT_NEAR(m.sounds()[0].seconds, 0.25, 1e-9);
+    EXPECT_NEAR(m.sounds()[0].seconds, 0.21875, 1e-9);
+    EXPECT_EQ(m.sounds()[1].hz, 0);
+    EXPECT_NEAR(m.sounds()[1].seconds, 0.03125, 1e-9);
 }
 
 // Bells are queued behind what sounds, without the game waiting for it, up
@@ -184,7 +188,14 @@ TEST(Speaker, EveryBellRingsInTurnUpToASecondQueued) {
         }
         EXPECT_NEAR(m.clock(), 36000 + c.later, 1e-9);  // the game never waited
         int bells = 0;
-        for (const Sound& t : m.sounds()) bells += t.hz == 800;
+        const auto& log = m.sounds();
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            if (log[i].hz != 800) continue;
+            ++bells;
+            // A silence between each bell and the next sound, or they run together.
+            ASSERT_LT(i + 1, log.size());
+            EXPECT_EQ(log[i + 1].hz, 0);
+        }
         EXPECT_EQ(bells, c.rung);
         s.tone(440, 0);  // waits until every sound has ended
         EXPECT_GE(m.clock(), c.quietAt);

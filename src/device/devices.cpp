@@ -20,7 +20,8 @@ void installDevices(Machine& machine) {
 }
 
 ReadCheck machineReadCheck() {
-    return [] { devices().machine.beforeFileBlock(); };
+    return {[](const std::string& name) { devices().machine.beforeFileOpen(name); },
+            [] { devices().machine.beforeFileBlock(); }};
 }
 
 std::function<bool()> machineEndingAsked() {

@@ -33,8 +33,8 @@ int openLockFile(const std::string& name) {
                     O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     while (fd < 0 && errno == EINTR);
     // A link in the lock file's place is refused as anything else there is.
-    if (fd < 0 && errno == ELOOP) throw GameError{error::pathFileAccessError};
-    if (fd < 0) throw GameError{errnoToErrorNumber(errno)};
+    if (fd < 0 && errno == ELOOP) throw LockFileError{{error::pathFileAccessError}};
+    if (fd < 0) throw LockFileError{{errnoToErrorNumber(errno)}};
     struct stat status = {};
     int number = 0;
     if (::fstat(fd, &status) != 0)
@@ -43,7 +43,7 @@ int openLockFile(const std::string& name) {
         number = error::pathFileAccessError;
     if (number != 0) {
         ::close(fd);
-        throw GameError{number};
+        throw LockFileError{{number}};
     }
     return fd;
 }
@@ -60,7 +60,7 @@ bool tryLock(int fd) {
 }  // namespace
 
 FileLock::FileLock(const std::string& name, double patienceSeconds, const EndingAsked& endingAsked)
-    : fd_(openLockFile(name + ".lock")) {
+    : fd_(openLockFile(fileFor(name))) {
     const double giveUpAt = steadySeconds() + patienceSeconds;
     // A program already ending when it begins to wait (a save on its way out)
     // still waits its seconds; a request to end that comes during the wait

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "device/error.h"
+
 // Holds a file for one program at a time while it lives: two games saving one
 // chart, or two launchers filling one data folder, take turns rather than
 // writing over each other's work. The lock is an exclusive flock on a lock
@@ -14,8 +16,12 @@
 // The wait for a lock another program holds lasts at most patienceSeconds and
 // ends early when endingAsked says the program is asked to end (an ending
 // signal) while it waits; either way the lock is not taken and the constructor throws GameError
-// 70 ("Permission denied"). A lock file that cannot be made or opened fails as any file does.
+// 70 ("Permission denied"). A lock file that cannot be made or opened fails as any file does,
+// as a LockFileError, so the player is told of the lock file and not sent to
+// look at a file that is sound, nor told of another program when none holds it.
 // The lock is let go when its holder ends, however it ends.
+struct LockFileError : GameError {};
+
 class FileLock {
   public:
     using EndingAsked = std::function<bool()>;
@@ -24,6 +30,8 @@ class FileLock {
     explicit FileLock(const std::string& name, double patienceSeconds = patience,
                       const EndingAsked& endingAsked = {});
     ~FileLock();
+    // The lock file that holds the named file.
+    static std::string fileFor(const std::string& name) { return name + ".lock"; }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 

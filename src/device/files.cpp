@@ -50,8 +50,6 @@ int errnoToErrorNumber(int errnoValue) {
 
 namespace {
 
-FileOpenWatch openWatch = nullptr;
-
 // Large enough that a long file is read in few calls, small enough that
 // reading costs nothing worth counting.
 constexpr std::size_t blockSize = 65536;
@@ -87,8 +85,8 @@ mode_t regularFilePermissions(int fd) {
 }
 
 // An existing regular file, opened for reading.
-int openForReading(const std::string& name) {
-    if (openWatch) openWatch(name);
+int openForReading(const std::string& name, const ReadCheck& check) {
+    if (check.opening) check.opening(name);
     int fd = openFile(name.c_str(), O_RDONLY);
     if (fd < 0) failWith(errno);
     regularFilePermissions(fd);
@@ -213,12 +211,8 @@ class OldFileStream : public ByteStream {
 
 }  // namespace
 
-void setOpenWatch(FileOpenWatch watch) {
-    openWatch = watch;
-}
-
 FileStream::FileStream(const std::string& name, ReadCheck check)
-    : fd_(openForReading(name)),
+    : fd_(openForReading(name, check)),
       check_(std::move(check)),
       buffer_(std::make_unique<char[]>(blockSize)) {}
 
@@ -227,7 +221,7 @@ FileStream::~FileStream() {
 }
 
 std::string_view FileStream::nextBlock() {
-    if (check_) check_();
+    if (check_.beforeBlock) check_.beforeBlock();
     return boundedBlock(fd_, buffer_.get(), taken_);
 }
 
@@ -238,8 +232,8 @@ std::string readWholeFile(const std::string& name) {
     return content;
 }
 
-RecordFile::RecordFile(const std::string& name) {
-    if (openWatch) openWatch(name);
+RecordFile::RecordFile(const std::string& name, const ReadCheck& check) {
+    if (check.opening) check.opening(name);
     fd_ = openFile(name.c_str(), O_RDWR);
     if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = openFile(name.c_str(), O_RDONLY);
     // A link to nowhere is not a missing file: the new file is never made where

@@ -30,10 +30,15 @@
 // read nor counted.
 constexpr std::size_t fileByteBound = std::size_t(1) << 20;
 
-// Called before each block a file stream reads, so a program asked to end (an
-// ending signal) ends in the middle of a long file rather than after it. It
-// may throw; empty for none.
-using ReadCheck = std::function<void()>;
+// What a reader is handed beside a file's name, so the machine hears of the
+// reading: opening before the file is opened (a recording notes what the file
+// holds then, a replay puts back what it held), and beforeBlock before each
+// block read, so a program asked to end (an ending signal) ends in the middle
+// of a long file rather than after it. Either may throw; empty for none.
+struct ReadCheck {
+    std::function<void(const std::string& name)> opening;
+    std::function<void()> beforeBlock;
+};
 
 // Bytes read from the front, a block at a time.
 class ByteStream {
@@ -99,10 +104,11 @@ std::string readWholeFile(const std::string& name);
 
 // A file of fixed-size records read by position. It is opened for reading and
 // writing where the file allows it, for reading where it is read-only, and
-// created empty when there is none; nothing is ever written to it.
+// created empty when there is none; nothing is ever written to it. The
+// check's opening is called before it is opened.
 class RecordFile {
   public:
-    explicit RecordFile(const std::string& name);
+    RecordFile(const std::string& name, const ReadCheck& check);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
@@ -143,12 +149,6 @@ bool isLink(const std::string& name);
 // The name a replacement of the named file is written under before it is
 // renamed: .NAME.new in the same folder, hidden from a listing.
 std::string newNameBeside(const std::string& name);
-
-// Called with the name of every file a stream or a record file is about to
-// open for reading, before it is opened: a recording notes what the file
-// holds then, and a replay puts back what it held. nullptr for none.
-using FileOpenWatch = void (*)(const std::string& name);
-void setOpenWatch(FileOpenWatch watch);
 
 // The error number of a failed file operation's errno.
 int errnoToErrorNumber(int errnoValue);

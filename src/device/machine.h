@@ -52,6 +52,10 @@ class Machine {
     // long file never holds the game. It may throw ProgramEnd.
     virtual void beforeFileBlock() {}
 
+    // Called before the game opens a file to read it: a recording notes what
+    // the file holds then, and a replay puts back what it held.
+    virtual void beforeFileOpen(const std::string& /*name*/) {}
+
     // True when the program has been asked to end (an ending signal waits): a
     // wait that may give up, as for a lock another program holds, gives up.
     virtual bool endingAsked() { return false; }

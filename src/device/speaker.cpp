@@ -70,15 +70,20 @@ void Speaker::play(std::string_view music) {
     nextStart();
 }
 
-// The console's bell sounds like a PC's: 800 Hz for a quarter of a second.
-// The machine queues it behind what sounds, so three refused keys ring three
-// bells one after another while the player types on; a paste of refused keys
-// rings a second or so of them, not a quarter of a second for each.
+// The console's bell sounds like a PC's: 800 Hz for a quarter of a second,
+// the last eighth of it silent, as a note of the music is, so bells in a row
+// are heard one by one and not as one long tone. The machine queues it behind
+// what sounds, so three refused keys ring three bells one after another while
+// the player types on; a paste of refused keys rings a second or so of them,
+// not a quarter of a second for each.
 void Speaker::bell() {
+    constexpr double seconds = 0.25;
+    constexpr double sounding = seconds * 7 / 8;
     const double now = machine_.clock();
     const double queued = waiting(now);
     if (queued > bellQueue) return;
-    start(now + queued, 800, 0.25);
+    start(now + queued, 800, sounding);
+    start(now + queued + sounding, 0, seconds - sounding);
     // The sound in progress began by now, however far ahead the bell is
     // queued: only a clock that went back to 0 reads earlier.
     busyFrom_ = now;

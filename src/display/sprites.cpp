@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "device/devices.h"
 #include "device/files.h"
 #include "failure/rule.h"
 #include "state/state.h"
@@ -27,7 +28,7 @@ void loadSprites() {
     // A sprite file that can be neither opened nor created leaves every read
     // below to fail on its own, each skipped by the rule in force.
     std::unique_ptr<RecordFile> file;
-    runStep([&] { file = std::make_unique<RecordFile>(spriteFile); });
+    runStep([&] { file = std::make_unique<RecordFile>(spriteFile, machineReadCheck()); });
     for (std::size_t n = 0; n < recordCount; ++n) {
         runStep([&] {
             if (!file) throw GameError{error::badFileNameOrNumber};

@@ -67,12 +67,15 @@ Preparation prepareDataFolder(const fs::path& install, const fs::path& folder) {
     // One launcher at a time: a second one started with this one waits, then
     // finds the folder ready and the manifest whole.
     const fs::path lockFor = folder / Manifest::fileName;
+    const std::string lockFile = FileLock::fileFor(lockFor.string());
     std::optional<FileLock> held;
     try {
         held.emplace(lockFor.string());
+    } catch (const LockFileError& failure) {
+        // The lock file itself is at fault, not another launcher.
+        throw std::runtime_error(lockFile + ": cannot be opened: " + errorMessage(failure.number));
     } catch (const GameError& failure) {
-        throw std::runtime_error(lockFor.string() +
-                                 ".lock: cannot be locked: " + errorMessage(failure.number) +
+        throw std::runtime_error(lockFile + ": cannot be locked: " + errorMessage(failure.number) +
                                  (failure.number == error::permissionDenied
                                       ? " (another garvolk may still be preparing the folder)"
                                       : ""));

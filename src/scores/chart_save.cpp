@@ -40,9 +40,12 @@ void saveHighScores(const HighScoreEntry& entry) {
             FileLock lock(chartFile, FileLock::patience, machineEndingAsked());
             replaceFile(chartFile, newChartFile, compose);
         });
-    } catch (const GameError& failure) {
+    } catch (const LockFileError& failure) {
         // A chart that cannot be created is never "File not found": under the
-        // game's handler that number completes the game.
+        // game's handler that number completes the game. Nor is its lock file.
+        if (failure.number == error::fileNotFound) throw LockFileError{{error::pathNotFound}};
+        throw;
+    } catch (const GameError& failure) {
         if (failure.number == error::fileNotFound) throw GameError{error::pathNotFound};
         throw;
     }

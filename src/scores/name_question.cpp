@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/console.h"
 #include "device/error.h"
+#include "device/file_lock.h"
 #include "failure/fatal.h"
 #include "scores/chart_format.h"
 #include "scores/high_scores.h"
@@ -8,9 +9,17 @@
 
 namespace {
 
-// A failed save is reported under the chart's own name by the game's handler.
-[[noreturn]] void saveFailed(const GameError& failure) {
-    fileErrorHandler(failure.number, chartFile);
+// A failed save, the one being handled, is reported by the game's handler
+// under the chart's own name, or under its lock file's when that is what
+// failed.
+[[noreturn]] void saveFailed() {
+    try {
+        throw;
+    } catch (const LockFileError& failure) {
+        fileErrorHandler(failure.number, FileLock::fileFor(chartFile));
+    } catch (const GameError& failure) {
+        fileErrorHandler(failure.number, chartFile);
+    }
 }
 
 // The program is ending while the chart is shown: the entry just typed is
@@ -19,9 +28,9 @@ namespace {
 [[noreturn]] void saveOnTheWayOut(const ProgramEnd& ending, const HighScoreEntry& entry) {
     try {
         saveHighScores(entry);
-    } catch (const GameError& failure) {
+    } catch (const GameError&) {
         try {
-            saveFailed(failure);
+            saveFailed();
         } catch (const ProgramEnd& report) {
             throw ProgramEnd{ending.status, report.message};
         }
@@ -48,7 +57,7 @@ void enterHighScore() {
     }
     try {
         saveHighScores(entry);
-    } catch (const GameError& failure) {
-        saveFailed(failure);
+    } catch (const GameError&) {
+        saveFailed();
     }
 }

@@ -51,9 +51,21 @@ said=$(cd "$work/play" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -
 [[ $status == 2 && $said == "garvolk: no terminal and no display to play on" ]] ||
     fail "without a terminal or a display: status $status, and said: $said"
 
-# Each case: its name and how its environment leaves the game without a display.
-for case in "unset:-u DISPLAY -u XDG_RUNTIME_DIR" "unserved:DISPLAY=:$unserved"; do
-    run=${case%%:*} how=${case#*:}
+# A window's library the loader finds first but cannot load, as a broken or
+# half-installed SDL is met.
+mkdir "$work/unloadable"
+: >"$work/unloadable/libSDL2-2.0.so.0"
+no_window="no window could be opened: no display to open it on, or the display refused it"
+cases=("unset|-u DISPLAY -u XDG_RUNTIME_DIR|$no_window" "unserved|DISPLAY=:$unserved|$no_window")
+# Without its library the window cannot open whatever display there is, and
+# the line says so, not that the display was missing.
+grep -qx 'GARVOLK_WINDOW:BOOL=ON' "$build/CMakeCache.txt" &&
+    cases+=("unloadable|DISPLAY=:$unserved LD_LIBRARY_PATH=$work/unloadable|the window's library could not be loaded: $work/unloadable/libSDL2-2.0.so.0: file too short")
+
+# Each case: its name, how its environment leaves the game without a window,
+# and why the game's one line says it played in the terminal.
+for case in "${cases[@]}"; do
+    IFS='|' read -r run how why <<<"$case"
     tmux_ new-session -d -s "$run" -x 80 -y 25 \
         "cd '$work/play' && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $how $silent_card $quiet_leaks ./garvolk.bin 2>'$work/$run.err'; echo \$? >'$work/$run.status'; sleep 60"
     wait_row "$run" 1 "^Do you require VGA graphics mode \?" || { fail "$run: no question"; continue; }
@@ -74,7 +86,7 @@ for case in "unset:-u DISPLAY -u XDG_RUNTIME_DIR" "unserved:DISPLAY=:$unserved";
     tmux_ send-keys -t "$run" q
     status=$(status_of "$run")
     [[ $status == 0 ]] || fail "$run: Q ended the game with status $status: $(cat "$work/$run.err")"
-    [[ $(cat "$work/$run.err") == "garvolk: played in the text display: no window could be opened: no display to open it on, or the display refused it" ]] ||
+    [[ $(cat "$work/$run.err") == "garvolk: played in the text display: $why" ]] ||
         fail "$run: standard error does not hold the one line of why: $(cat "$work/$run.err")"
     tmux_ kill-session -t "$run"
 done

@@ -16,7 +16,6 @@ namespace recording {
 
 namespace {
 
-RecordingMachine* installed = nullptr;
 // The one a flush waits for at most.
 constexpr double flushEvery = 1.0;
 
@@ -65,15 +64,10 @@ void restoreFile(const StoredFile& file) {
 
 RecordingMachine::RecordingMachine(Machine& inner, Writer& writer, Counters counters,
                                    std::vector<std::string> watched)
-    : inner_(inner), writer_(writer), counters_(std::move(counters)), watched_(std::move(watched)) {
-    installed = this;
-    setOpenWatch(openWatch);
-}
-
-RecordingMachine::~RecordingMachine() {
-    setOpenWatch(nullptr);
-    installed = nullptr;
-}
+    : inner_(inner),
+      writer_(writer),
+      counters_(std::move(counters)),
+      watched_(std::move(watched)) {}
 
 void RecordingMachine::attach(const Displays& displays) {
     displays_ = &displays;
@@ -166,10 +160,10 @@ void RecordingMachine::beforeFileBlock() {
     }
 }
 
-void RecordingMachine::openWatch(const std::string& name) {
-    RecordingMachine& self = *installed;
-    if (std::find(self.watched_.begin(), self.watched_.end(), name) == self.watched_.end()) return;
-    self.writer_.chart(storedFile(name));
+void RecordingMachine::beforeFileOpen(const std::string& name) {
+    inner_.beforeFileOpen(name);
+    if (std::find(watched_.begin(), watched_.end(), name) == watched_.end()) return;
+    writer_.chart(storedFile(name));
 }
 
 }  // namespace recording

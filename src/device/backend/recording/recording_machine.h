@@ -28,7 +28,6 @@ class RecordingMachine : public Machine {
   public:
     RecordingMachine(Machine& inner, Writer& writer, Counters counters,
                      std::vector<std::string> watched);
-    ~RecordingMachine() override;
     RecordingMachine(const RecordingMachine&) = delete;
     RecordingMachine& operator=(const RecordingMachine&) = delete;
 
@@ -40,6 +39,8 @@ class RecordingMachine : public Machine {
     void sound(int hz, double seconds) override;
     void animationStep() override;
     void beforeFileBlock() override;
+    void beforeFileOpen(const std::string& name) override;
+    bool endingAsked() override { return inner_.endingAsked(); }
 
     // What the displays and counters show now, and the inner machine's clock.
     Checkpoint checkpoint() const;
@@ -48,7 +49,6 @@ class RecordingMachine : public Machine {
     void setFlushClock(std::function<double()> seconds) { flushClock_ = std::move(seconds); }
 
   private:
-    static void openWatch(const std::string& name);
     [[noreturn]] void ended(Call call, std::uint64_t index);
     void mayFlush();
 

@@ -12,7 +12,6 @@ namespace recording {
 
 namespace {
 
-ReplayingMachine* installed = nullptr;
 constexpr std::int32_t hundredthsPerDay = 8640000;
 // The longest the watcher waits for a key of its own between two looks.
 constexpr double longestLook = 0.25;
@@ -30,15 +29,7 @@ ReplayingMachine::ReplayingMachine(const Recording& recording, Counters counters
     : rec_(recording),
       counters_(std::move(counters)),
       watched_(std::move(watched)),
-      shower_(shower) {
-    installed = this;
-    setOpenWatch(openWatch);
-}
-
-ReplayingMachine::~ReplayingMachine() {
-    setOpenWatch(nullptr);
-    installed = nullptr;
-}
+      shower_(shower) {}
 
 template <class F>
 auto ReplayingMachine::onShower(F call) {
@@ -192,11 +183,10 @@ void ReplayingMachine::beforeFileBlock() {
     endIfRecorded(Call::read, reads_);
 }
 
-void ReplayingMachine::openWatch(const std::string& name) {
-    ReplayingMachine& self = *installed;
-    if (std::find(self.watched_.begin(), self.watched_.end(), name) == self.watched_.end()) return;
-    if (self.charts_ == self.rec_.charts.size()) throw RunOut{};
-    const StoredFile& chart = self.rec_.charts[self.charts_++];
+void ReplayingMachine::beforeFileOpen(const std::string& name) {
+    if (std::find(watched_.begin(), watched_.end(), name) == watched_.end()) return;
+    if (charts_ == rec_.charts.size()) throw RunOut{};
+    const StoredFile& chart = rec_.charts[charts_++];
     if (chart.name != name)
         throw Diverged{"the game read " + name + " where the recording holds " + chart.name};
     restoreFile(chart);

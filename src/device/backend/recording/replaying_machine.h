@@ -38,7 +38,6 @@ class ReplayingMachine : public Machine {
   public:
     ReplayingMachine(const Recording& recording, Counters counters,
                      std::vector<std::string> watched, Machine* shower = nullptr);
-    ~ReplayingMachine() override;
     ReplayingMachine(const ReplayingMachine&) = delete;
     ReplayingMachine& operator=(const ReplayingMachine&) = delete;
 
@@ -50,6 +49,7 @@ class ReplayingMachine : public Machine {
     void sound(int hz, double seconds) override;
     void animationStep() override;
     void beforeFileBlock() override;
+    void beforeFileOpen(const std::string& name) override;
 
     Checkpoint checkpoint() const;
     // Lets the recorded time go by up to the moment, when shown.
@@ -66,7 +66,6 @@ class ReplayingMachine : public Machine {
 
   private:
     static constexpr double speeds[] = {0.25, 0.5, 1, 2, 4, 8, 16};
-    static void openWatch(const std::string& name);
     void endIfRecorded(Call call, std::uint64_t index) const;
     // Takes the watcher's keys; throws WatcherEnded on Q.
     void watcherKeys();
