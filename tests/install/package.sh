@@ -84,8 +84,14 @@ changelog_version=$(zcat "$work/root/usr/share/doc/garvolk/changelog.gz" 2>/dev/
 # warning, and none of its notes of programs built without Debian's hardening
 # or stripped less than Debian strips; other notes are shown, not counted.
 if command -v lintian >/dev/null; then
-    lintian -I --pedantic --tag-display-limit 0 "$deb" 2>/dev/null >"$work/lintian" || true
-    if grep -E '^[EW]: |: (hardening-|binary-has-unneeded-section)' "$work/lintian" >"$work/lintian.faults"; then
+    # lintian's status is 1 for what it finds, which is read below; anything
+    # higher is a lintian that could not read the package at all.
+    lintian_status=0
+    lintian -I --pedantic --tag-display-limit 0 "$deb" 2>"$work/lintian.err" >"$work/lintian" ||
+        lintian_status=$?
+    if ((lintian_status > 1)); then
+        fail "lintian could not read the package (status $lintian_status): $(cat "$work/lintian.err")"
+    elif grep -E '^[EW]: |: (hardening-|binary-has-unneeded-section)' "$work/lintian" >"$work/lintian.faults"; then
         fail "lintian finds:"$'\n'"$(cat "$work/lintian.faults")"
     fi
     sed 's/^/lintian: /' "$work/lintian"
