@@ -112,13 +112,18 @@ fi
 tmux_ kill-session -t vt100
 
 # With no file left to open, the game says so, not that the terminal cannot
-# place the cursor.
-start files 80 25 "ulimit -n 5;"
-status=$(status_of files)
-[[ $status == 2 ]] || fail "with five files the game ended with status $status, not 2"
-grep -q "cannot be read (TERM=.*): too many open files" "$work/files.err" ||
-    fail "with five files the game said: $(cat "$work/files.err")"
-tmux_ kill-session -t files
+# place the cursor. A sanitized build's runtime holds files of its own, so
+# there five are not the game's to count.
+if [[ ${GARVOLK_SANITIZED:-OFF} == ON ]]; then
+    echo "the five files case is left to the plain build: the sanitizers hold files of their own"
+else
+    start files 80 25 "ulimit -n 5;"
+    status=$(status_of files)
+    [[ $status == 2 ]] || fail "with five files the game ended with status $status, not 2"
+    grep -q "cannot be read (TERM=.*): too many open files" "$work/files.err" ||
+        fail "with five files the game said: $(cat "$work/files.err")"
+    tmux_ kill-session -t files
+fi
 
 # A flood of typed keys during play costs the game no memory, and Q acts at
 # once after it: the keys wait as in a PC's keyboard buffer, the rest dropped.
