@@ -84,6 +84,9 @@ class Snapshots : public Machine {
     void beforeFileBlock() override { inner_.beforeFileBlock(); }
     void beforeFileOpen(const std::string& name) override { inner_.beforeFileOpen(name); }
     bool endingAsked() override { return inner_.endingAsked(); }
+    void saveShared(const std::string& name, const std::function<void()>& save) override {
+        inner_.saveShared(name, save);
+    }
 
   private:
     Machine& inner_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct Displays;
@@ -59,4 +60,14 @@ class Machine {
     // True when the program has been asked to end (an ending signal waits): a
     // wait that may give up, as for a lock another program holds, gives up.
     virtual bool endingAsked() { return false; }
+
+    // Runs the save of a file another game may be saving at the same moment
+    // (the chart, with two games played side by side): the save reads what it
+    // needs afresh, places its entry and writes. A machine whose games a file
+    // lock does not reach (the tabs of a web page) holds a lock they honour
+    // while it runs and lets go only once its storage holds what was written;
+    // one whose storage cannot keep it throws the error a full disk gives.
+    virtual void saveShared(const std::string& /*name*/, const std::function<void()>& save) {
+        save();
+    }
 };

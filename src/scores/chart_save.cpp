@@ -7,7 +7,6 @@
 #include "device/error.h"
 #include "device/file_lock.h"
 #include "device/files.h"
-#include "device/shared_save.h"
 #include "scores/chart_format.h"
 #include "scores/high_scores.h"
 #include "state/state.h"
@@ -36,7 +35,7 @@ void saveHighScores(const HighScoreEntry& entry) {
         // Two games ending together store their entries one after the other:
         // under the lock on the chart's file, and under the machine's guard
         // for the games only the machine sees (the tabs of a web page).
-        saveShared(chartFile, [&] {
+        devices().machine.saveShared(chartFile, [&] {
             FileLock lock(chartFile, FileLock::patience, machineEndingAsked());
             replaceFile(chartFile, newChartFile, compose);
         });

@@ -41,6 +41,9 @@ class RecordingMachine : public Machine {
     void beforeFileBlock() override;
     void beforeFileOpen(const std::string& name) override;
     bool endingAsked() override { return inner_.endingAsked(); }
+    void saveShared(const std::string& name, const std::function<void()>& save) override {
+        inner_.saveShared(name, save);
+    }
 
     // What the displays and counters show now, and the inner machine's clock.
     Checkpoint checkpoint() const;

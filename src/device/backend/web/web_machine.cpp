@@ -9,7 +9,6 @@
 #include "device/backend/web/browser_keys.h"
 #include "device/backend/web/page.h"
 #include "device/error.h"
-#include "device/shared_save.h"
 
 namespace {
 
@@ -24,9 +23,11 @@ int msUntilClockShows(double until) {
     return int(std::clamp(ms, 0.0, double(longestWaitMs)));
 }
 
+}  // namespace
+
 // The chart is saved under the tabs' shared lock and is in the browser's
 // storage before the save returns. A save that fails keeps nothing of it.
-void saveUnderTabsLock(const std::string&, const std::function<void()>& save) {
+void WebMachine::saveShared(const std::string&, const std::function<void()>& save) {
     page_chart_lock();
     try {
         save();
@@ -35,16 +36,6 @@ void saveUnderTabsLock(const std::string&, const std::function<void()>& save) {
         throw;
     }
     if (int refused = page_chart_unlock(1)) throw GameError{refused};
-}
-
-}  // namespace
-
-WebMachine::WebMachine() {
-    setSharedSaveGuard(saveUnderTabsLock);
-}
-
-WebMachine::~WebMachine() {
-    setSharedSaveGuard({});
 }
 
 bool WebMachine::takeKeys() {

@@ -17,9 +17,7 @@
 // game costs the page nothing.
 class WebMachine : public Machine {
   public:
-    // The chart's save runs under the lock every tab of the site shares.
-    WebMachine();
-    ~WebMachine() override;
+    WebMachine() = default;
     WebMachine(const WebMachine&) = delete;
     WebMachine& operator=(const WebMachine&) = delete;
 
@@ -31,6 +29,8 @@ class WebMachine : public Machine {
     bool openWindow() override { return true; }
     void sound(int hz, double seconds) override;
     void animationStep() override;
+    // The chart's save runs under the lock every tab of the site shares.
+    void saveShared(const std::string& name, const std::function<void()>& save) override;
 
     // Tells the page how the program ended: the exit status and what the
     // terminal would have said, line by line.
