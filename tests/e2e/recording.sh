@@ -66,9 +66,18 @@ tmux_ new-session -d -s controls -x 80 -y 25 -c "$work" \
     "$silent_card $recorder replay '$rec' 2>'$work/controls.err'; echo \$? >'$work/controls.status'; sleep 60"
 wait_text controls "Binbags carried:"
 keys controls Space
-held=$(screen_of controls)
-sleep 2.5
-[[ $(screen_of controls) == "$held" ]] || fail "the replay went on while it was held"
+# Held, the screen stands: the panel's clock, which moves on every second,
+# stays as it is for three. The first look may come before SPACE is taken.
+screen_differs() { [[ $(screen_of "$1") != "$2" ]]; }
+held_still=false
+for _ in 1 2 3; do
+    held=$(screen_of controls)
+    if ! within 3 screen_differs controls "$held"; then
+        held_still=true
+        break
+    fi
+done
+$held_still || fail "the replay went on while it was held"
 keys controls Space + + + +
 started=$SECONDS
 wait_text controls "End of the recording"
