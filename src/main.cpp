@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstdio>
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -17,25 +16,11 @@
 int main() {
     HeldMessages held;
     std::optional<RealMachine> machine;
-    int status = 0;
-    std::string message;
-    try {
+    const auto [status, message] = outcomeOf([&] {
         machine.emplace();
         installDevices(*machine);
         startUp();
-    } catch (const ProgramEnd& end) {
-        status = end.status;
-        message = end.message;
-    } catch (const CannotStart& refused) {
-        status = 2;
-        message = refused.message;
-    } catch (const GameError& error) {
-        status = 1;
-        message = "error " + std::to_string(error.number) + ": " + errorMessage(error.number);
-    } catch (const std::exception& failure) {
-        status = 1;
-        message = failure.what();
-    }
+    });
     machine.reset();
     held.release(status != 0);
     // The library is loaded as the window first opens, so when it could not

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include <exception>
 #include <string>
 
 #include "device/backend/web/web_machine.h"
@@ -11,24 +10,10 @@
 // status and the lines the terminal would have shown on standard error.
 int main() {
     WebMachine machine;
-    int status = 0;
-    std::string message;
-    try {
+    const auto [status, message] = outcomeOf([&] {
         installDevices(machine);
         startUp();
-    } catch (const ProgramEnd& end) {
-        status = end.status;
-        message = end.message;
-    } catch (const CannotStart& refused) {
-        status = 2;
-        message = refused.message;
-    } catch (const GameError& error) {
-        status = 1;
-        message = "error " + std::to_string(error.number) + ": " + errorMessage(error.number);
-    } catch (const std::exception& failure) {
-        status = 1;
-        message = failure.what();
-    }
+    });
     std::string said;
     if (!fallbackNote().empty()) said += "garvolk: " + fallbackNote() + "\n";
     if (!message.empty()) said += "garvolk: " + message + "\n";

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/error.h"
 
+#include <exception>
+
 const char* errorMessage(int number) {
     switch (number) {
         case error::illegalFunctionCall:
@@ -40,4 +42,19 @@ const char* errorMessage(int number) {
         default:
             return "Unprintable error";
     }
+}
+
+ProgramOutcome outcomeOf(const std::function<void()>& play) {
+    try {
+        play();
+    } catch (const ProgramEnd& end) {
+        return {end.status, end.message};
+    } catch (const CannotStart& refused) {
+        return {2, refused.message};
+    } catch (const GameError& error) {
+        return {1, "error " + std::to_string(error.number) + ": " + errorMessage(error.number)};
+    } catch (const std::exception& failure) {
+        return {1, failure.what()};
+    }
+    return {};
 }

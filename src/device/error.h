@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Numbered errors and the ways out of the game's procedures.
@@ -51,6 +52,15 @@ struct ProgramEnd {
 struct CannotStart {
     std::string message;
 };
+
+// How the program ended: its exit status and its last word, as it is told
+// to the player. A ProgramEnd keeps its own status; a program that cannot
+// start ends with 2; a failure that no handler took, with 1.
+struct ProgramOutcome {
+    int status = 0;
+    std::string message;
+};
+ProgramOutcome outcomeOf(const std::function<void()>& play);
 
 // The message text of an error number; "Unprintable error" for a number
 // without a text of its own.

@@ -78,23 +78,12 @@ void sayAndWait(Machine& shower, const std::string& line) {
 Ending playToEnd(const std::function<void()>& play) {
     Ending ending;
     try {
-        play();
-    } catch (const ProgramEnd& end) {
-        ending.status = end.status;
-        ending.message = end.message;
-    } catch (const CannotStart& refused) {
-        ending.status = 2;
-        ending.message = refused.message;
-    } catch (const GameError& error) {
-        ending.status = 1;
-        ending.message =
-            "error " + std::to_string(error.number) + ": " + errorMessage(error.number);
+        ProgramOutcome outcome = outcomeOf(play);
+        ending.status = outcome.status;
+        ending.message = std::move(outcome.message);
     } catch (const Stop& stop) {
         ending.stopped = true;
         ending.message = stop.message;
-    } catch (const std::exception& failure) {
-        ending.status = 1;
-        ending.message = failure.what();
     }
     return ending;
 }
