@@ -148,7 +148,7 @@ TEST(ScreenText, RowsOfEightyCharactersAsTheScreenShowsThem) {
     Displays d;
     d.text.locate(2, 1);
     d.text.print("\x99 \x01");
-    std::string text = screenText(d.text);
+    std::string text = textSnapshot(d.text);
     std::vector<std::string> lines;
     for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
          start = end + 1)
@@ -157,7 +157,7 @@ TEST(ScreenText, RowsOfEightyCharactersAsTheScreenShowsThem) {
     EXPECT_EQ(lines[0], std::string(80, ' '));
     EXPECT_EQ(lines[1].substr(0, 6), "\xC3\x96 \xE2\x98\xBA");  // Ö ☺
     EXPECT_EQ(lines[1].size(), 6u + 77u);
-    EXPECT_EQ(screenText(d.grid).substr(0, 81), std::string(80, ' ') + "\n");
+    EXPECT_EQ(textSnapshot(d.grid).substr(0, 81), std::string(80, ' ') + "\n");
 }
 
 }  // namespace

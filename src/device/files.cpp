@@ -68,9 +68,9 @@ int openFile(const char* name, int flags, mode_t mode = 0) {
     return fd;
 }
 
-// The open file's permission bits when it is a regular file; anything else is
-// closed and refused.
-mode_t regularFilePermissions(int fd) {
+// The open file's status when it is a regular file; anything else is closed
+// and refused.
+struct stat regularFileStatus(int fd) {
     struct stat status = {};
     if (::fstat(fd, &status) != 0) {
         int err = errno;
@@ -81,7 +81,7 @@ mode_t regularFilePermissions(int fd) {
         ::close(fd);
         throw GameError{error::pathFileAccessError};
     }
-    return status.st_mode & 0777;
+    return status;
 }
 
 // An existing regular file, opened for reading.
@@ -89,7 +89,7 @@ int openForReading(const std::string& name, const ReadCheck& check) {
     if (check.opening) check.opening(name);
     int fd = openFile(name.c_str(), O_RDONLY);
     if (fd < 0) failWith(errno);
-    regularFilePermissions(fd);
+    regularFileStatus(fd);
     return fd;
 }
 
@@ -148,15 +148,7 @@ struct OldFile {
         // own should be: neither is read, and nothing replaces it.
         if (fd < 0 && errno == ELOOP) throw GameError{error::pathFileAccessError};
         if (fd < 0) failWith(errno);
-        if (::fstat(fd, &status) != 0) {
-            int err = errno;
-            ::close(fd);
-            failWith(err);
-        }
-        if (!S_ISREG(status.st_mode)) {
-            ::close(fd);
-            throw GameError{error::pathFileAccessError};
-        }
+        status = regularFileStatus(fd);
     }
     ~OldFile() {
         if (fd >= 0) ::close(fd);
@@ -241,7 +233,7 @@ RecordFile::RecordFile(const std::string& name, const ReadCheck& check) {
     if (fd_ < 0 && errno == ENOENT)
         fd_ = openFile(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd_ < 0) failWith(errno);
-    regularFilePermissions(fd_);
+    regularFileStatus(fd_);
 }
 
 RecordFile::~RecordFile() {

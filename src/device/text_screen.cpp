@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "device/cp437.h"
 #include "device/error.h"
 
 TextScreen::TextScreen(int rows, bool foregroundOnly)
@@ -218,4 +219,14 @@ std::string numberForm(double value) {
         }
     }
     return text + digits + " ";
+}
+
+std::string textSnapshot(const TextScreen& screen) {
+    std::string out;
+    for (int row = 1; row <= screen.rows(); ++row) {
+        for (int col = 1; col <= TextScreen::columns; ++col)
+            out += cp437ToUtf8(screen.cell(row, col).glyph);
+        out += '\n';
+    }
+    return out;
 }

@@ -108,5 +108,10 @@ class TextScreen {
     std::vector<std::uint64_t> rowVersions_;
 };
 
+// The characters of a text screen as it shows them: one line a row, trailing
+// blanks kept, code page 437 pictures as Unicode, each line ending in a
+// newline. The web page keeps them for screen readers; the tests compare them.
+std::string textSnapshot(const TextScreen& screen);
+
 // The number form: a sign place (blank or "-"), the digits, one blank.
 std::string numberForm(double value);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "device/cp437.h"
 
 void ScriptedMachine::keys(std::initializer_list<std::string> keys) {
     for (const auto& k : keys) queue_.push_back(k);
@@ -55,16 +54,6 @@ void ScriptedMachine::sound(int hz, double seconds) {
 void ScriptedMachine::animationStep() {
     ++animationSteps_;
     if (watchStep_) watchStep_();
-}
-
-std::string textSnapshot(const TextScreen& screen) {
-    std::string out;
-    for (int row = 1; row <= screen.rows(); ++row) {
-        for (int col = 1; col <= TextScreen::columns; ++col)
-            out += cp437ToUtf8(screen.cell(row, col).glyph);
-        out += '\n';
-    }
-    return out;
 }
 
 std::string colourSnapshot(const TextScreen& screen) {

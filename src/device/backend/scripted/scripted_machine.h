@@ -97,8 +97,6 @@ class ScriptedMachine : public Machine {
     std::function<bool()> endingAsked_;
 };
 
-// A text screen as rows of Unicode (trailing blanks kept), one line a row.
-std::string textSnapshot(const TextScreen& screen);
 // The colour layer of the same screen: per cell two characters, the foreground
 // (hex digit 0..f, or g..v for a blinking 0..15) and the background (0..7).
 std::string colourSnapshot(const TextScreen& screen);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "device/cp437.h"
 #include "device/font.h"
 #include "device/palette.h"
 
@@ -201,14 +200,4 @@ int CanvasPicture::msToNextChange(double nowMs) const {
     if (caretShown_) sooner(msToNextPhase(nowMs, cursorBlinkMs));
     if (blinkShown_) sooner(msToNextPhase(nowMs, blinkMs));
     return ms;
-}
-
-std::string screenText(const TextScreen& screen) {
-    std::string out;
-    for (int row = 1; row <= screen.rows(); ++row) {
-        for (int col = 1; col <= TextScreen::columns; ++col)
-            out += cp437ToUtf8(screen.cell(row, col).glyph);
-        out += '\n';
-    }
-    return out;
 }

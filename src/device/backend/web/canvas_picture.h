@@ -62,8 +62,3 @@ class CanvasPicture {
     std::uint64_t blinkVersion_ = ~std::uint64_t(0);
     bool blinkFound_ = false;
 };
-
-// The characters of the text display on screen now, as the page keeps them for
-// screen readers and copying: one line a row, 80 characters each, code page
-// 437 pictures as Unicode, lines ending in a newline.
-std::string screenText(const TextScreen& screen);

@@ -67,7 +67,7 @@ void WebMachine::present() {
     if (&console == textFrom_ && console.version() == textVersion_) return;
     textFrom_ = &console;
     textVersion_ = console.version();
-    std::string text = screenText(console);
+    std::string text = textSnapshot(console);
     if (text != textShown_) {
         textShown_ = std::move(text);
         page_show_text(textShown_.c_str());
