@@ -59,7 +59,7 @@ test-web:
 # Debian's Emscripten finds its JavaScript modules only on Debian's NODE_PATH.
 web: build
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release \
-		-DGARVOLK_PLAY_DATA=$(abspath $(BUILD))/play $(WERROR)
+		-DGARVOLK_PLAY_DATA=$(abspath $(BUILD))/play -DGARVOLK_NATIVE_TOOLS=$(abspath $(BUILD)) $(WERROR)
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB) -j $(JOBS)
 
 web-serve: web

@@ -34,52 +34,9 @@ async function openPage() {
     return page;
 }
 
-// Opens the visitor's own screens and waits for the program that plays them
-// to ask its question (not the question of the program before it).
-async function openOwn(page, files) {
-    const before = await page.evaluate(() => window.gamePage.started);
-    await page.locator('#open-screens').setInputFiles(files);
-    await t.until(page, 'the program of the screens opened',
-        (p) => p.evaluate((n) => window.gamePage.started > n, before));
-    await t.untilScreenHas(page, question);
-}
-
 function ended(page) {
     return t.until(page, 'the end of the program',
         (p) => p.evaluate(() => window.gamePage.ended));
-}
-
-// The moves of the route the native solver finds, as arrow keys.
-function route(screen) {
-    const said = execFileSync(path.join(build, 'garvolk-screen'), ['solve', screen],
-        { encoding: 'utf8' });
-    const moves = said.match(/moves: (.*)/)[1].trim().split(/\s+/);
-    const arrows = { U: 'ArrowUp', D: 'ArrowDown', L: 'ArrowLeft', R: 'ArrowRight' };
-    const keys = [];
-    for (const move of moves)
-        for (let i = 0; i < Number(move.slice(1)); ++i) keys.push(arrows[move[0]]);
-    return keys;
-}
-
-// Screen files of the visitor's own in a folder of their own: signed by the
-// native screen tool, or as given.
-function ownScreens(screens) {
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'garvolk-own-'));
-    const files = [];
-    for (const [name, text, sign] of screens) {
-        const file = path.join(folder, name);
-        fs.writeFileSync(file, text);
-        if (sign) execFileSync(path.join(build, 'garvolk-screen'), ['sign', file]);
-        files.push(file);
-    }
-    return files;
-}
-
-// A screen without bins or liners: it is cleared the moment it is drawn.
-function emptyScreen() {
-    let text = '0\r\n1,0,100\r\n';
-    for (let i = 0; i < 32; ++i) text += ' '.repeat(40) + '\r\n';
-    return text;
 }
 
 test('the page loads, asks for the display and keeps the screen as text', async () => {
@@ -121,7 +78,7 @@ test('the text game plays the first shipped screen through with real keys', asyn
     assert.ok(picturesAfter - picturesBefore <= 5,
         (picturesAfter - picturesBefore) + ' pictures in 3 s');
     const before = await t.canvasColours(page);
-    const keys = route(path.join(build, 'play', 'screen1.asc'));
+    const keys = t.route(path.join(build, 'play', 'screen1.asc'));
     await t.press(page, keys[0]);
     // The first step shows on the canvas.
     await t.until(page, 'the step on the canvas',
@@ -187,10 +144,10 @@ test('the graphics display draws the playfield as the native window does', async
 });
 
 test('the visitor\'s own screens play, and the chart they write outlives a reload', async () => {
-    const files = ownScreens([['screen1.asc', emptyScreen(), true],
-                              ['screen2.asc', emptyScreen(), true]]);
+    const files = t.ownScreens([['screen1.asc', t.emptyScreen(), true],
+                              ['screen2.asc', t.emptyScreen(), true]]);
     const complete = async (page, name) => {
-        await openOwn(page, files);
+        await t.openOwn(page, files);
         await t.press(page, 'n', 'Enter');
         await t.untilScreenHas(page, 'Your final score was:');
         await t.press(page, 'Space');
@@ -224,7 +181,7 @@ test('the visitor\'s own screens play, and the chart they write outlives a reloa
 });
 
 test('two tabs played side by side keep each other\'s entries in the chart', async () => {
-    const files = ownScreens([1, 2, 3, 4, 5].map((n) => ['screen' + n + '.asc', emptyScreen(), true]));
+    const files = t.ownScreens([1, 2, 3, 4, 5].map((n) => ['screen' + n + '.asc', t.emptyScreen(), true]));
     // Five screens, each ending with the completion tune, on a busy machine.
     const fiveScreens = 90;
     // Both games reach the name question before either name is entered, so
@@ -232,7 +189,7 @@ test('two tabs played side by side keep each other\'s entries in the chart', asy
     const tabs = [];
     for (let i = 0; i < 2; ++i) {
         const page = await openPage();
-        await openOwn(page, files);
+        await t.openOwn(page, files);
         await t.press(page, 'n', 'Enter');
         await t.untilScreenHas(page, 'Your final score was:', fiveScreens);
         await t.press(page, 'Space');
@@ -254,7 +211,7 @@ test('two tabs played side by side keep each other\'s entries in the chart', asy
     await tabs[0].bringToFront();
     await tabs[0].reload();
     await t.untilScreenHas(tabs[0], question);
-    await openOwn(tabs[0], files);
+    await t.openOwn(tabs[0], files);
     await t.press(tabs[0], 'n', 'Enter');
     await t.untilScreenHas(tabs[0], 'Your final score was:', fiveScreens);
     await t.press(tabs[0], 'Space');
@@ -266,9 +223,9 @@ test('two tabs played side by side keep each other\'s entries in the chart', asy
 });
 
 test('a corrupt screen of the visitor\'s own ends the game as in the terminal', async () => {
-    const files = ownScreens([['screen1.asc', '7' + emptyScreen().slice(1), false]]);
+    const files = t.ownScreens([['screen1.asc', '7' + t.emptyScreen().slice(1), false]]);
     const page = await openPage();
-    await openOwn(page, files);
+    await t.openOwn(page, files);
     await t.press(page, 'n', 'Enter');
     const end = await ended(page);
     assert.equal(end.status, 1);
@@ -279,11 +236,11 @@ test('a corrupt screen of the visitor\'s own ends the game as in the terminal', 
 });
 
 test('the completion tune the page plays is the native speaker\'s voice', async () => {
-    const files = ownScreens([['screen1.asc', emptyScreen(), true]]);
+    const files = t.ownScreens([['screen1.asc', t.emptyScreen(), true]]);
     const page = await browser.newPage();
     await page.goto(server.url + '?keep-sound');
     await t.untilScreenHas(page, question);
-    await openOwn(page, files);
+    await t.openOwn(page, files);
     // The first key starts the page's sound; the screen is cleared at once.
     await t.press(page, 'n', 'Enter');
     await t.untilScreenHas(page, 'Your final score was:');
@@ -370,8 +327,8 @@ test('a browser without WebAssembly or storage is told so', async () => {
         // as the page said: for as long as the page lasts, with no error.
         if (c.plays) {
             await t.untilScreenHas(page, question);
-            await openOwn(page, ownScreens([1, 2].map((n) =>
-                ['screen' + n + '.asc', emptyScreen(), true])));
+            await t.openOwn(page, t.ownScreens([1, 2].map((n) =>
+                ['screen' + n + '.asc', t.emptyScreen(), true])));
             await t.press(page, 'n', 'Enter');
             await t.untilScreenHas(page, 'Your final score was:');
             await t.press(page, 'Space');

@@ -12,9 +12,13 @@ const { execFileSync } = require('node:child_process');
 
 const site = path.resolve(process.env.WEB_SITE || path.join(__dirname, '../../build-web/site'));
 
+// The program's first question, which every game starts with.
+const question = 'Do you require VGA graphics mode ?';
+
 const types = {
     '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-    '.wasm': 'application/wasm', '.txt': 'text/plain',
+    '.wasm': 'application/wasm', '.txt': 'text/plain', '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json',
 };
 
 // A static server of the site folder, as any web server would serve it, with
@@ -99,7 +103,66 @@ async function press(page, ...keys) {
     for (const key of keys) await page.keyboard.press(key);
 }
 
-module.exports = { site, serve, launch, until, untilScreenHas, screenText, press, chromiumPath };
+// The native build, whose tools make the fixtures.
+function nativeBuild() {
+    return path.resolve(process.env.GARVOLK_BUILD || path.join(__dirname, '../../build'));
+}
+
+// The moves of the route the native solver finds through a screen, as the
+// browser's names of the arrow keys.
+function route(screen) {
+    const said = execFileSync(path.join(nativeBuild(), 'garvolk-screen'), ['solve', screen],
+        { encoding: 'utf8' });
+    const moves = said.match(/moves: (.*)/)[1].trim().split(/\s+/);
+    const arrows = { U: 'ArrowUp', D: 'ArrowDown', L: 'ArrowLeft', R: 'ArrowRight' };
+    const keys = [];
+    for (const move of moves)
+        for (let i = 0; i < Number(move.slice(1)); ++i) keys.push(arrows[move[0]]);
+    return keys;
+}
+
+// Screen files of the visitor's own in a folder of their own: signed by the
+// native screen tool, or as given.
+function ownScreens(screens) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'garvolk-own-'));
+    const files = [];
+    for (const [name, text, sign] of screens) {
+        const file = path.join(folder, name);
+        fs.writeFileSync(file, text);
+        if (sign) execFileSync(path.join(nativeBuild(), 'garvolk-screen'), ['sign', file]);
+        files.push(file);
+    }
+    return files;
+}
+
+// A screen without bins or liners: it is cleared the moment it is drawn.
+function emptyScreen() {
+    let text = '0\r\n1,0,100\r\n';
+    for (let i = 0; i < 32; ++i) text += ' '.repeat(40) + '\r\n';
+    return text;
+}
+
+// Opens the visitor's own screens and waits for the program that plays them
+// to ask its question (not the question of the program before it).
+async function openOwn(page, files) {
+    const before = await page.evaluate(() => window.gamePage.started);
+    await page.locator('#open-screens').setInputFiles(files);
+    await until(page, 'the program of the screens opened',
+        (p) => p.evaluate((n) => window.gamePage.started > n, before));
+    await untilScreenHas(page, question);
+}
+
+// Collects what the page reports as an error, thrown or in its console, for
+// a test to find none.
+function watchErrors(page) {
+    page.errors = [];
+    page.on('pageerror', (e) => page.errors.push(String(e)));
+    page.on('console', (m) => { if (m.type() === 'error') page.errors.push(m.text()); });
+    return page;
+}
+
+module.exports = { site, serve, launch, until, untilScreenHas, screenText, press, chromiumPath,
+    route, watchErrors, ownScreens, emptyScreen, openOwn, question };
 
 // The canvas as 640x480 palette numbers, one hex digit a pixel, row after
 // row ('?' for a colour outside the palette).
