@@ -56,10 +56,31 @@ test('the page loads, asks for the display and keeps the screen as text', async 
         window.acted = [];
         window.addEventListener('keydown', (e) => { if (!e.defaultPrevented) window.acted.push(e.key); });
     });
-    await t.press(page, 'ArrowDown', 'PageDown', 'End', 'Space', 'Tab', 'Shift+Tab', 'Backspace',
-        'Backspace', 'F1', 'Escape');
+    await t.press(page, 'ArrowDown', 'PageDown', 'End', 'Space', 'Backspace', 'Backspace', 'F1',
+        'Escape');
     assert.deepEqual(await page.evaluate(() => window.acted), []);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    // The browser's own keys stay the browser's, and the game hears none of
+    // them: reload, find, full screen, zoom, and Tab through the controls.
+    const browserKeys = await page.evaluate(() => {
+        const keys = [['F5'], ['r', 'ctrl'], ['f', 'ctrl'], ['F11'], ['=', 'ctrl'], ['+', 'ctrl', 'shift'],
+            ['-', 'ctrl'], ['0', 'ctrl'], ['Tab'], ['Tab', 'shift']];
+        const before = window.gamePage.keys.length;
+        const taken = keys.filter(([key, ...held]) => {
+            const e = new KeyboardEvent('keydown', { key: key, bubbles: true, cancelable: true,
+                ctrlKey: held.includes('ctrl'), shiftKey: held.includes('shift') });
+            document.getElementById('screen').dispatchEvent(e);
+            return e.defaultPrevented;
+        });
+        return { taken: taken, heard: window.gamePage.keys.length - before };
+    });
+    assert.deepEqual(browserKeys, { taken: [], heard: 0 });
+    // Tab leaves the game for the controls, Shift+Tab comes back to it.
+    await t.press(page, 'Tab');
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), 'screen');
+    await t.press(page, 'Shift+Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    assert.equal((await t.screenText(page)).split('\n')[0].trimEnd(), question);
     assert.deepEqual(page.errors, []);
     await page.close();
 });
@@ -174,9 +195,20 @@ test('the visitor\'s own screens play, and the chart they write outlives a reloa
     await t.untilScreenHas(page, question);
     await complete(page, null);
     assert.match(await t.screenText(page), /\d \.\s+-?\d+\s+Tess Tipper/);
-    // The shipped screens keep a chart of their own.
-    await page.locator('#shipped-screens').click();
+    // Shipped screens asks before it ends the game in play: a no keeps it.
+    const started = await page.evaluate(() => window.gamePage.started);
+    for (const answer of ['dismiss', 'accept']) {
+        const asked = new Promise((resolve) => page.once('dialog', (d) => {
+            resolve(d.message());
+            d[answer]();
+        }));
+        await page.locator('#shipped-screens').click();
+        assert.match(await asked, /End the game in play/);
+    }
+    // The no left the game as it was; the yes started the shipped screens,
+    // which keep a chart of their own.
     await t.untilScreenHas(page, question);
+    assert.equal(await page.evaluate(() => window.gamePage.started), started + 1);
     await page.close();
 });
 
