@@ -28,6 +28,8 @@
         note('Playing from this browser\'s copy of the game: it plays without the network too.');
     }
     navigator.serviceWorker.register('sw.js').then((registration) => {
+        // A browser told to keep no workers gives none.
+        if (!registration) return;
         // A worker installing while this page runs on another build's copy is
         // a new version: it is used the next time the page is opened.
         registration.addEventListener('updatefound', () => {

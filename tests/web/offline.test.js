@@ -190,3 +190,24 @@ test('make web-serve sends each file\'s compressed copy with its encoding', asyn
         server.kill();
     }
 });
+
+test('a page served without a secure context plays, and says once it keeps no copy', async () => {
+    const server = await t.serve();
+    const browser = await t.launch();
+    const page = t.watchErrors(await browser.newPage());
+    await page.addInitScript(() => {
+        Object.defineProperty(window, 'isSecureContext', { value: false, configurable: true });
+    });
+    const said = [];
+    for (let visitCount = 0; visitCount < 2; ++visitCount) {
+        await page.goto(server.url);
+        await t.untilScreenHas(page, t.question);
+        said.push(await page.locator('#site-state').textContent());
+    }
+    assert.match(said[0], /plain HTTP .* needs the network each time/);
+    assert.equal(said[1], '');
+    assert.equal(await page.evaluate(() => navigator.serviceWorker.getRegistration()), undefined);
+    assert.deepEqual(page.errors, []);
+    await browser.close();
+    server.close();
+});
