@@ -26,7 +26,6 @@ file(RELATIVE_PATH game_from_launcher /prefix/${GARVOLK_BIN_DIR} /prefix/${GARVO
 # The launcher's work, and the install said once, which the screen editor's
 # play key shares.
 file(GLOB LAUNCHER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/launcher/*.cpp)
-list(REMOVE_ITEM LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/src/launcher/main.cpp)
 add_library(garvolk_launcher STATIC ${LAUNCHER_SOURCES})
 target_link_libraries(garvolk_launcher PUBLIC garvolk_device)
 target_compile_definitions(garvolk_launcher PRIVATE
@@ -36,7 +35,7 @@ target_link_libraries(garvolk_editor PUBLIC garvolk_launcher)
 
 # The launcher is installed as "garvolk"; in the build tree that name is the
 # game program's, so the launcher is built in a folder of its own.
-add_executable(garvolk-launcher ${CMAKE_SOURCE_DIR}/src/launcher/main.cpp)
+add_executable(garvolk-launcher ${CMAKE_SOURCE_DIR}/src/programs/launcher_main.cpp)
 target_link_libraries(garvolk-launcher PRIVATE garvolk_launcher)
 set_target_properties(garvolk-launcher PROPERTIES
     OUTPUT_NAME garvolk RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)

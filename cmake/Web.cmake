@@ -23,7 +23,7 @@ list(APPEND WEB_SOURCES
 
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(PAGE_LIBRARY ${CMAKE_SOURCE_DIR}/src/device/backend/web/page.js)
-add_executable(garvolk-web src/web_main.cpp ${WEB_SOURCES})
+add_executable(garvolk-web src/programs/web_main.cpp ${WEB_SOURCES})
 set_target_properties(garvolk-web PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR}
     LINK_DEPENDS ${PAGE_LIBRARY})
 # The waits hand the browser its event loop back (Asyncify), each program is

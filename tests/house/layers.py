@@ -35,8 +35,12 @@ GAME = [
 ]
 
 # The programs at the top, which join the game to the machine: the game
-# program (src/main.cpp) and the player's command.
-PROGRAMS = ["", "launcher"]
+# program, the recorder, the web page's entry and the player's command.
+PROGRAMS = ["programs"]
+
+# The work of the player's command below its program: the data folder, the
+# install said once (which the screen editor's play key shares too).
+LAUNCHER = ["launcher"]
 
 # What the programs share below them: whole games recorded and replayed, the
 # game joined to the machines that record and replay it.
@@ -55,8 +59,10 @@ def may_include(source, target):
         return True
     if source in PROGRAMS:
         return target not in PROGRAMS
+    if source in LAUNCHER:
+        return target not in PROGRAMS and target not in LAUNCHER
     if source in SHARED:
-        return target not in PROGRAMS and target not in SHARED
+        return target not in PROGRAMS and target not in LAUNCHER and target not in SHARED
     if source == DEVICE:
         return False
     if is_backend(source):
@@ -67,7 +73,7 @@ def may_include(source, target):
 
 
 def place_in_house(folder):
-    return folder in PROGRAMS or folder in SHARED or folder == DEVICE or is_backend(folder) or folder in GAME
+    return folder in PROGRAMS or folder in LAUNCHER or folder in SHARED or folder == DEVICE or is_backend(folder) or folder in GAME
 
 
 def circles(edges):

@@ -32,7 +32,7 @@ CASES = [
     ("a folder the house has no place for",
      {"stray/x.cpp": []}, "src/stray/ has no place in the house"),
     ("the program on the game and a backend",
-     {"main.cpp": ["game/startup.h", "device/backend/real_machine.h"], "game/startup.h": [],
+     {"programs/main.cpp": ["game/startup.h", "device/backend/real_machine.h"], "game/startup.h": [],
       "device/backend/real_machine.h": []}, None),
 ]
 
