@@ -16,10 +16,13 @@ add_compile_options(-fexceptions)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/device/backend/web/*.cpp)
 list(APPEND WEB_SOURCES ${DEVICE_SOURCES} ${GAME_SOURCES})
-# The speaker's voice is the native one.
+# The speaker's voice is the native one. The page is a machine without SDL:
+# the window's factory gives nothing there, and no library of it failed.
 list(APPEND WEB_SOURCES
     ${CMAKE_SOURCE_DIR}/src/device/backend/audio/speaker_voice.cpp
-    ${CMAKE_SOURCE_DIR}/src/device/backend/audio/tone_queue.cpp)
+    ${CMAKE_SOURCE_DIR}/src/device/backend/audio/tone_queue.cpp
+    ${CMAKE_SOURCE_DIR}/src/device/backend/window/sdl_window.cpp
+    ${CMAKE_SOURCE_DIR}/src/programs/last_words.cpp)
 
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(PAGE_LIBRARY ${CMAKE_SOURCE_DIR}/src/device/backend/web/page.js)
