@@ -44,8 +44,8 @@ target_compile_definitions(garvolk-launcher PRIVATE GARVOLK_VERSION="${PROJECT_V
 # The icon: the refuse collector and a full bin from the sprite sheet.
 set(GARVOLK_ICON ${CMAKE_BINARY_DIR}/garvolk.png)
 add_custom_command(OUTPUT ${GARVOLK_ICON}
-    COMMAND garvolk-icon ${PLAY_DIR}/sprite.grf ${GARVOLK_ICON}
-    DEPENDS garvolk-icon ${PLAY_DIR}/sprite.grf VERBATIM)
+    COMMAND garvolk-icon ${PLAY_DIR}/${GARVOLK_SPRITE_FILE} ${GARVOLK_ICON}
+    DEPENDS garvolk-icon ${PLAY_DIR}/${GARVOLK_SPRITE_FILE} VERBATIM)
 
 # The manual pages carry the version; the package's are compressed, as
 # Debian's are.
@@ -87,7 +87,15 @@ install(CODE "
         endforeach()
     endif()")
 
-set(GARVOLK_DATA_FILES ${PLAY_DIR}/sprite.grf ${PLAY_DIR}/garvolk ${CMAKE_SOURCE_DIR}/data/highscr.dat)
+set(GARVOLK_DATA_FILES)
+foreach(name ${GARVOLK_PLAY_FILES})
+    # The starting chart, not the one a game in the build's play folder wrote.
+    if(name STREQUAL "${GARVOLK_CHART_FILE}")
+        list(APPEND GARVOLK_DATA_FILES ${CMAKE_SOURCE_DIR}/data/${name})
+    else()
+        list(APPEND GARVOLK_DATA_FILES ${PLAY_DIR}/${name})
+    endif()
+endforeach()
 foreach(screen ${SCREEN_FILES})
     get_filename_component(screen_name ${screen} NAME)
     list(APPEND GARVOLK_DATA_FILES ${PLAY_DIR}/${screen_name})

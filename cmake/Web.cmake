@@ -5,7 +5,8 @@
 # screens, sprite sheet, title picture and starting chart are the native
 # build's play folder (GARVOLK_PLAY_DATA), made by the native tools.
 set(GARVOLK_PLAY_DATA "" CACHE PATH "The native build's play folder")
-if(NOT GARVOLK_PLAY_DATA OR NOT EXISTS ${GARVOLK_PLAY_DATA}/sprite.grf)
+include(${CMAKE_CURRENT_LIST_DIR}/PlayFiles.cmake)
+if(NOT GARVOLK_PLAY_DATA OR NOT EXISTS ${GARVOLK_PLAY_DATA}/${GARVOLK_SPRITE_FILE})
     message(FATAL_ERROR "The web edition needs the native build's play folder: configure "
         "with -DGARVOLK_PLAY_DATA=<native build>/play (make web does)")
 endif()
