@@ -429,6 +429,13 @@ TEST(Demos, TheRouteOfEveryShippedScreenClearsIt) {
         const Recording rec = readRecording(bytes);
         ASSERT_TRUE(rec.ending);
         EXPECT_TRUE(rec.ending->stopped);
+        // As a player's game starts: the question stands a second before "n"
+        // answers it, and the title its own time before the route's first key.
+        ASSERT_GE(rec.checkpoints.size(), 3u);
+        const std::int32_t asked = rec.clocks.front().value;
+        EXPECT_GE(rec.checkpoints[0].at - asked, 90) << entry.path();
+        EXPECT_LE(rec.checkpoints[0].at - asked, 150) << entry.path();
+        EXPECT_GE(rec.checkpoints[2].at - rec.checkpoints[1].at, 250) << entry.path();
         session::Replayed replayed = session::replay(rec);
         EXPECT_EQ(replayed.diverged, "") << entry.path();
         EXPECT_EQ(replayed.ending.message, demo::cleared) << entry.path();
