@@ -6,6 +6,8 @@
 #include "device/backend/recording/recording.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "device/backend/recording/recording_file.h"
 #include "device/backend/recording/replaying_machine.h"
 #include "device/backend/recording/writer.h"
 #include "device/backend/scripted/scripted_machine.h"
@@ -406,6 +409,47 @@ TEST_F(RecordingRun, BadRecordingsSayWhy) {
     const Recording cut = readRecording(good.substr(0, good.size() - 40));
     EXPECT_FALSE(cut.ending);
     EXPECT_LE(cut.checkpoints.size(), whole.checkpoints.size());
+}
+
+// The file a recording is written to is taken at once or refused at once:
+// never waited on (a FIFO), never through a link, and one that is there is
+// kept unless replacing it is asked, and then kept until the first bytes.
+TEST(RecordingFileTest, IsARegularFileTakenWithoutWaiting) {
+    WorkingDirectory dir;
+    dir.write("old.rec", "the old recording");
+    ASSERT_EQ(::mkfifo("fifo.rec", 0600), 0);
+    ASSERT_EQ(::symlink("old.rec", "link.rec"), 0);
+    fs::create_directory("folder.rec");
+    struct Refused {
+        const char* path;
+        bool replace;
+        const char* reason;
+    };
+    for (const Refused& c : {Refused{"fifo.rec", true, "it is a FIFO, not a regular file"},
+                             Refused{"link.rec", true, "it is a link, not a regular file"},
+                             Refused{"folder.rec", true, "it is a folder, not a regular file"},
+                             Refused{"/dev/null", true, "it is a device, not a regular file"},
+                             Refused{"old.rec", false, "it exists already (--force replaces it)"},
+                             Refused{"fifo.rec", false, "it exists already"}}) {
+        try {
+            RecordingFile file(c.path, c.replace);
+            ADD_FAILURE() << c.path << " was taken";
+        } catch (const RecordingError& error) {
+            EXPECT_EQ(error.reason.rfind(c.reason, 0), 0u) << c.path << ": " << error.reason;
+        }
+    }
+    {
+        RecordingFile old("old.rec", true);
+        EXPECT_EQ(dir.read("old.rec"), "the old recording");
+        old.write("new");
+        old.write(" bytes");
+    }
+    EXPECT_EQ(dir.read("old.rec"), "new bytes");
+    // A program that never started leaves what was there as it was.
+    RecordingFile("old.rec", true).discard();
+    RecordingFile("new.rec", false).discard();
+    EXPECT_EQ(dir.read("old.rec"), "new bytes");
+    EXPECT_FALSE(fs::exists("new.rec"));
 }
 
 TEST(Demos, TheRouteOfEveryShippedScreenClearsIt) {
