@@ -41,18 +41,20 @@ int record(const std::string& path, bool force) {
     struct stat st = {};
     if (!force && ::lstat(path.c_str(), &st) == 0)
         return refuse(path + ": the recording exists already (--force replaces it)");
-    std::unique_ptr<StartedMachine> started;
-    try {
-        started = startRealMachine();
-    } catch (const CannotStart& refused) {
-        return refuse(refused.message);
-    }
+    // The file is taken before anything of the terminal changes, so a file
+    // that cannot be one leaves the terminal as it was.
     std::optional<recording::RecordingFile> file;
     try {
         file.emplace(path, force);
     } catch (const recording::RecordingError& error) {
-        started->end(true);
         return refuse(path + ": " + error.reason);
+    }
+    std::unique_ptr<StartedMachine> started;
+    try {
+        started = startRealMachine();
+    } catch (const CannotStart& refused) {
+        file->discard();
+        return refuse(refused.message);
     }
     recording::Writer writer([&](std::string_view bytes) { file->write(bytes); });
     recording::Ending ending = session::record(started->machine(), writer, steadySeconds);
