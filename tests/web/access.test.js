@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const t = require('./support.js');
 
-const build = path.resolve(process.env.GARVOLK_BUILD || path.join(__dirname, '../../build'));
+const build = t.build;
 
 let server;
 let browser;

@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const t = require('./support.js');
 
-const build = path.resolve(process.env.GARVOLK_BUILD || path.join(__dirname, '../../build'));
+const build = t.build;
 const question = 'Do you require VGA graphics mode ?';
 
 let server;
