@@ -63,8 +63,13 @@
         if (!looking) looking = requestAnimationFrame(look);
     }
     window.addEventListener('gamepadconnected', startLooking);
-    // A pad already connected when the page opens.
-    if (Array.from(navigator.getGamepads() || []).some((p) => p && p.connected)) startLooking();
+    // A pad already connected when the page opens. (A browser may refuse the
+    // pads to a page without a secure context: it plays without them.)
+    try {
+        if (Array.from(navigator.getGamepads() || []).some((p) => p && p.connected)) startLooking();
+    } catch (e) {
+        window.removeEventListener('gamepadconnected', startLooking);
+    }
     // A finger on the screen brings the touch pad back.
     document.addEventListener('pointerdown', (e) => {
         if (e.pointerType === 'touch') document.body.classList.remove('gamepad');
