@@ -63,6 +63,11 @@
         if (!looking) looking = requestAnimationFrame(look);
     }
     window.addEventListener('gamepadconnected', startLooking);
+    // The last pad unplugged, the touch pad is back.
+    window.addEventListener('gamepaddisconnected', () => {
+        if (!Array.from(navigator.getGamepads() || []).some((p) => p && p.connected))
+            document.body.classList.remove('gamepad');
+    });
     // A pad already connected when the page opens. (A browser may refuse the
     // pads to a page without a secure context: it plays without them.)
     try {
