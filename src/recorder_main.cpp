@@ -3,12 +3,10 @@
 // --record and --replay. It plays as the game program does, on a machine that
 // wraps the real one.
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,8 +19,6 @@
 #include "device/error.h"
 #include "game/startup.h"
 #include "recorder/session.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -82,41 +78,12 @@ int record(const std::string& path, bool force) {
     return ending.status;
 }
 
-// A folder of the replay's own for the recording's files, gone at the end.
-class ReplayFolder {
-  public:
-    ReplayFolder() {
-        std::string pattern = (fs::temp_directory_path() / "garvolk-replay-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw recording::RecordingError{"no folder can be made to replay it in"};
-        path_ = pattern;
-        fs::current_path(path_);
-    }
-    ~ReplayFolder() {
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(ec), ec);
-        fs::remove_all(path_, ec);
-    }
-    ReplayFolder(const ReplayFolder&) = delete;
-    ReplayFolder& operator=(const ReplayFolder&) = delete;
-
-  private:
-    fs::path path_;
-};
-
 int replay(const std::string& path, bool check) {
     recording::Recording rec;
-    std::optional<ReplayFolder> folder;
     try {
         rec = recording::readRecording(recording::readRecordingFile(path));
-        folder.emplace();
-        session::writeFiles(rec);
     } catch (const recording::RecordingError& error) {
         return refuse(path + ": " + error.reason);
-    } catch (const GameError& error) {
-        return refuse(path + ": its files cannot be written: " + errorMessage(error.number));
-    } catch (const fs::filesystem_error& error) {
-        return refuse(path + ": " + error.what());
     }
     session::Replayed replayed;
     if (check) {
@@ -140,6 +107,7 @@ int replay(const std::string& path, bool check) {
         machine.reset();
         held.release(replayed.exitStatus() != 0);
     }
+    if (!replayed.refused.empty()) return refuse(path + ": " + replayed.refused);
     std::printf("%s: %s\n", path.c_str(), replayed.outcome.c_str());
     if (!replayed.diverged.empty())
         std::fprintf(stderr, "garvolk: %s: the replay left the recording %s\n", path.c_str(),

@@ -82,10 +82,17 @@ class Snapshots : public Machine {
     void sound(int hz, double seconds) override { inner_.sound(hz, seconds); }
     void animationStep() override { inner_.animationStep(); }
     void beforeFileBlock() override { inner_.beforeFileBlock(); }
-    void beforeFileOpen(const std::string& name) override { inner_.beforeFileOpen(name); }
     bool endingAsked() override { return inner_.endingAsked(); }
-    void saveShared(const std::string& name, const std::function<void()>& save) override {
-        inner_.saveShared(name, save);
+    FileAnswer readFile(const std::string& name, FileWay way) override {
+        return inner_.readFile(name, way);
+    }
+    void writeFile(const std::string& name, const std::string& newName,
+                   std::string_view bytes) override {
+        inner_.writeFile(name, newName, bytes);
+    }
+    std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
+                                       const std::function<bool()>& endingAsked) override {
+        return inner_.holdFile(name, patience, endingAsked);
     }
 
   private:
@@ -129,7 +136,7 @@ TEST_P(Recordings, ReplayShowsWhatThePlayerSawAtEveryKeyPoll) {
     EXPECT_EQ(rec.ending->status, 0);
     EXPECT_EQ(rec.graphics(), GetParam());
 
-    ReplayingMachine replaying(rec, witness::counters, witness::watchedFiles());
+    ReplayingMachine replaying(rec, witness::counters);
     Snapshots replayed(replaying);
     installDevices(replayed);
     resetState();
@@ -204,8 +211,8 @@ TEST_F(RecordingRun, EndsTheMachineCausedReplayAsTheyCame) {
 
 // Another game merges into the chart between two reads of this one (two games
 // of one screen without items, each cleared at once): the replay reads what
-// this game read each time, and never touches the chart of the folder it was
-// recorded in.
+// this game read each time, the save's fresh read among them, and touches no
+// folder, neither the one it was recorded in nor the one it is replayed in.
 const char* const mergedChart = "\"ANOTHER\",990\r\n\"TWO\",980\r\n\"THREE\",970\r\n";
 
 class MergingMachine : public ScriptedMachine {
@@ -248,15 +255,49 @@ TEST_F(RecordingRun, TheChartIsReplayedAsEachReadFoundIt) {
     MergingMachine player;
     player.setBudget(3600);
     const Recording rec = readRecording(recordOn(player));
-    ASSERT_GE(rec.charts.size(), 2u);
-    EXPECT_EQ(rec.charts[1].bytes, mergedChart);
+    std::vector<std::pair<FileWay, std::string>> chartReads;
+    for (const FileRecord& call : rec.fileCalls)
+        if (call.call == FileCall::read && call.name == "highscr.dat")
+            chartReads.emplace_back(call.way,
+                                    call.fromStart ? "the start's" : call.bytes.unpacked());
+    // The first game's load, its save reading the chart afresh, and the second
+    // game's load finding what the other game stored.
+    const std::vector<std::pair<FileWay, std::string>> expected = {
+        {FileWay::noLink, "the start's"},
+        {FileWay::replaced, "the start's"},
+        {FileWay::noLink, mergedChart}};
+    EXPECT_EQ(chartReads, expected);
+    const std::string chartAfter = dir.read("highscr.dat");
     WorkingDirectory elsewhere;
-    session::writeFiles(rec);
     session::Replayed replayed = session::replay(rec);
     EXPECT_EQ(replayed.diverged, "");
     EXPECT_EQ(replayed.ending.status, 0);
-    EXPECT_EQ(elsewhere.read("highscr.dat"), mergedChart);
-    EXPECT_EQ(dir.read("highscr.dat"), mergedChart);
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+    EXPECT_EQ(dir.read("highscr.dat"), chartAfter);
+}
+
+// A replay opens no file: played where the working folder is gone, so that
+// any file opened by name would fail, a recording plays to its end, and so
+// does one of format 1, made before every file came through the machine (two
+// games of two screens without items, the first one's name stored).
+TEST_F(RecordingRun, AReplayNeedsNoFolder) {
+    ScriptedMachine player;
+    scriptShortGame(player, false);
+    const Recording rec = readRecording(recordOn(player));
+    const Recording old = readRecording(
+        fileBytes(fs::path(GARVOLK_SOURCE_DIR) / "tests" / "recordings" / "format1.rec"));
+    ASSERT_EQ(old.format, 1);
+    WorkingDirectory gone;
+    fs::remove(gone.path());
+    session::Replayed replayed = session::replay(rec);
+    EXPECT_EQ(replayed.diverged, "");
+    EXPECT_FALSE(replayed.cutShort);
+    EXPECT_EQ(replayed.ending.status, 0);
+    replayed = session::replay(old);
+    EXPECT_EQ(replayed.diverged, "");
+    EXPECT_EQ(replayed.refused, "");
+    EXPECT_FALSE(replayed.cutShort);
+    EXPECT_EQ(replayed.outcome, "2 screens cleared, final score 200; the player ended the game");
 }
 
 TEST_F(RecordingRun, AChangedPathIsNamedAtItsFirstDifference) {
@@ -373,9 +414,9 @@ TEST_F(RecordingRun, BadRecordingsSayWhy) {
     const Case cases[] = {
         {"empty", "", "it is cut short inside its header"},
         {"no recording", "screen1.asc\r\n", "it is no recording of this game"},
-        {"newer format", replaced("format 1\n", "format 2\n"),
-         "it was made in format 2 by a newer version of the game; this one reads format 1"},
-        {"format no number", replaced("format 1\n", "format one\n"), "it is corrupt: the format"},
+        {"newer format", replaced("format 2\n", "format 3\n"),
+         "it was made in format 3 by a newer version of the game; this one reads format 2"},
+        {"format no number", replaced("format 2\n", "format one\n"), "it is corrupt: the format"},
         {"header cut", good.substr(0, body - 10), "it is cut short inside its header"},
         {"files cut", good.substr(0, body + 40), "it is cut short inside its files"},
         {"unknown record", made("screen1.asc") + "\x7f",
@@ -417,14 +458,14 @@ TEST(Demos, TheRouteOfEveryShippedScreenClearsIt) {
         ++screens;
         WorkingDirectory dir;
         const std::string screen = fileBytes(entry.path());
-        dir.write("screen1.asc", screen);
-        for (const char* name : {"sprite.grf", "garvolk", "highscr.dat"})
-            dir.write(name, fileBytes(play / name));
         route::Route found = route::findRoute(parseScreen(screen));
         ASSERT_TRUE(found.found) << entry.path();
+        std::map<std::string, std::string> files = {{"screen1.asc", screen}};
+        for (const char* name : {"sprite.grf", "garvolk", "highscr.dat"})
+            files[name] = fileBytes(play / name);
         std::string bytes;
         Writer writer([&](std::string_view more) { bytes += more; });
-        Ending ending = demo::recordRoute(found.moves, writer);
+        Ending ending = demo::recordRoute(found.moves, MemoryFolder(std::move(files)), writer);
         EXPECT_EQ(ending.message, demo::cleared) << entry.path();
         const Recording rec = readRecording(bytes);
         ASSERT_TRUE(rec.ending);
@@ -433,6 +474,8 @@ TEST(Demos, TheRouteOfEveryShippedScreenClearsIt) {
         EXPECT_EQ(replayed.diverged, "") << entry.path();
         EXPECT_EQ(replayed.ending.message, demo::cleared) << entry.path();
         EXPECT_EQ(state.screenNumber, 2) << entry.path();
+        // The demo was played, and replayed, on no folder.
+        EXPECT_TRUE(fs::is_empty(dir.path())) << entry.path();
         resetState();
     }
     EXPECT_EQ(screens, 10);

@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "device/backend/recording/ends.h"
 #include "device/backend/recording/recording_machine.h"
 #include "device/backend/recording/replaying_machine.h"
 #include "device/console.h"
@@ -90,10 +91,10 @@ Ending playToEnd(const std::function<void()>& play) {
 
 Ending record(Machine& inner, Writer& writer, std::function<double()> seconds) {
     writer.header(GARVOLK_VERSION, utcNow(), witness::counterNames());
-    for (const std::string& name : witness::playFolderFiles()) writer.file(storedFile(name));
+    for (const StoredFile& file : witness::playFolderFiles(inner)) writer.file(file);
     writer.play();
     writer.flush();
-    RecordingMachine machine(inner, writer, witness::counters, witness::watchedFiles());
+    RecordingMachine machine(inner, writer, witness::counters);
     machine.setFlushClock(std::move(seconds));
     installDevices(machine);
     freshRun();
@@ -106,13 +107,9 @@ Ending record(Machine& inner, Writer& writer, std::function<double()> seconds) {
     return ending;
 }
 
-void writeFiles(const Recording& rec) {
-    for (const StoredFile& file : rec.files) restoreFile(file);
-}
-
 Replayed replay(const Recording& rec, Machine* shower) {
     Replayed result;
-    ReplayingMachine machine(rec, witness::counters, witness::watchedFiles(), shower);
+    ReplayingMachine machine(rec, witness::counters, shower);
     installDevices(machine);
     freshRun();
     bool ran = false;
@@ -132,8 +129,11 @@ Replayed replay(const Recording& rec, Machine* shower) {
     } catch (const WatcherEnded& watcher) {
         result.watcherEnded = true;
         result.watcherStatus = watcher.status;
+    } catch (const RecordingError& error) {
+        result.refused = error.reason;
     }
-    if (result.diverged.empty() && !result.watcherEnded && !result.cutShort && rec.ending) {
+    if (result.diverged.empty() && result.refused.empty() && !result.watcherEnded &&
+        !result.cutShort && rec.ending) {
         const Ending& recorded = *rec.ending;
         try {
             machine.compare(recorded.last, "at the end");
@@ -149,25 +149,28 @@ Replayed replay(const Recording& rec, Machine* shower) {
     }
     if (ran && !rec.ending) result.cutShort = true;
     // The last screen stays for as long as the player saw it.
-    if (shower && rec.ending && result.diverged.empty() && !result.watcherEnded) {
+    if (shower && rec.ending && result.diverged.empty() && result.refused.empty() &&
+        !result.watcherEnded) {
         try {
-            machine.waitUntil(rec.ending->last.at);
+            machine.showUntil(rec.ending->last.at);
         } catch (const WatcherEnded& watcher) {
             result.watcherEnded = true;
             result.watcherStatus = watcher.status;
         }
     }
-    std::string how = result.watcherEnded ? "the replay was ended"
-                      : result.cutShort   ? "the recording was cut short here"
+    std::string how = result.watcherEnded       ? "the replay was ended"
+                      : !result.refused.empty() ? "the recording is refused: " + result.refused
+                      : result.cutShort         ? "the recording was cut short here"
                       : !result.diverged.empty()
                           ? "the replay left the recording " + result.diverged
                           : howItEnded(rec, result.ending);
     result.outcome = witness::tally() + "; " + how;
     if (shower && !result.watcherEnded) {
-        std::string line = result.cutShort ? "The recording was cut short here."
-                           : !result.diverged.empty()
-                               ? "The replay left the recording " + result.diverged + "."
-                               : "End of the recording: " + how + ".";
+        std::string line =
+            !result.refused.empty()    ? "The recording is refused: " + result.refused + "."
+            : result.cutShort          ? "The recording was cut short here."
+            : !result.diverged.empty() ? "The replay left the recording " + result.diverged + "."
+                                       : "End of the recording: " + how + ".";
         sayAndWait(*shower, line + " Press a key.");
     }
     static Finished finished;

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "recorder/witness.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
+#include "device/error.h"
 #include "scores/chart_format.h"
 #include "screens/screen_file.h"
 #include "state/state.h"
@@ -16,11 +15,6 @@ namespace {
 // The sprite sheet and the title picture, by the names the game opens them.
 const char* const pictureFiles[] = {"sprite.grf", "garvolk"};
 constexpr int mostScreens = 32767;
-
-bool isRegularFile(const std::string& name) {
-    struct stat st = {};
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 }  // namespace
 
@@ -37,17 +31,27 @@ std::vector<std::int64_t> counters() {
             state.playerCol};
 }
 
-std::vector<std::string> playFolderFiles() {
-    std::vector<std::string> names;
-    for (int n = 1; n <= mostScreens && isRegularFile(screenFileName(n)); ++n)
-        names.push_back(screenFileName(n));
-    names.insert(names.end(), std::begin(pictureFiles), std::end(pictureFiles));
-    names.push_back(chartFile);
-    return names;
-}
-
-std::vector<std::string> watchedFiles() {
-    return {chartFile};
+std::vector<recording::StoredFile> playFolderFiles(FileSide& files) {
+    std::vector<recording::StoredFile> stored;
+    auto store = [&](const std::string& name) {
+        FileAnswer answer = files.readFile(name, FileWay::plain);
+        const int error = answer.openError ? answer.openError : answer.readError;
+        if (error)
+            stored.push_back({name, false, {}, error});
+        else
+            stored.push_back({name, true, std::move(answer.bytes), 0});
+        return error == 0;
+    };
+    for (int n = 1; n <= mostScreens; ++n) {
+        if (store(screenFileName(n))) continue;
+        // The first screen that cannot be read ends the screens; one that is
+        // there but unreadable is kept as such.
+        if (stored.back().error == error::fileNotFound) stored.pop_back();
+        break;
+    }
+    for (const char* name : pictureFiles) store(name);
+    store(chartFile);
+    return stored;
 }
 
 std::string tally() {

@@ -12,7 +12,7 @@ std::string screenFileName(int screenNumber) {
 }
 
 void loadScreen() {
-    FileStream file(screenFileName(static_cast<int>(state.screenNumber)), machineReadCheck());
+    FileStream file = machineFile(screenFileName(static_cast<int>(state.screenNumber)));
     ScreenText screen = parseScreen(file);
     if (mapSum(screen) != screen.header.checksum) {
         printLine("Corrupt Screen - Game ends");
