@@ -6,6 +6,8 @@
 #include "device/backend/recording/recording.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "device/backend/recording/recording_file.h"
 #include "device/backend/recording/replaying_machine.h"
 #include "device/backend/recording/writer.h"
 #include "device/backend/scripted/scripted_machine.h"
@@ -179,7 +182,8 @@ class EndingMachine : public ScriptedMachine {
 
   private:
     void endHere(EndAt where) {
-        if (where == where_ && clock() >= at_) throw ProgramEnd{status_, "asked to end"};
+        // As the real machine ends: the status alone.
+        if (where == where_ && clock() >= at_) throw ProgramEnd{status_};
     }
     int status_;
     double at_;
@@ -194,10 +198,11 @@ TEST_F(RecordingRun, EndsTheMachineCausedReplayAsTheyCame) {
     };
     // The last: the first block of a file the game reads, the chart of the
     // first game, a moment after the title.
+    // A window closes only where one opened.
     for (const Case& c : {Case{143, 36009.5, EndAt::idle}, Case{0, 36009.5, EndAt::idle},
                           Case{129, 36009.5, EndAt::poll}, Case{143, 36001, EndAt::fileBlock}}) {
         EndingMachine player(c.status, c.at, c.where);
-        scriptShortGame(player, false);
+        scriptShortGame(player, c.status == 0);
         const Recording rec = readRecording(recordOn(player));
         ASSERT_TRUE(rec.machineEnd);
         ASSERT_TRUE(rec.ending);
@@ -206,6 +211,7 @@ TEST_F(RecordingRun, EndsTheMachineCausedReplayAsTheyCame) {
         EXPECT_EQ(replayed.diverged, "");
         EXPECT_EQ(replayed.ending.status, c.status);
         EXPECT_FALSE(replayed.cutShort);
+        EXPECT_TRUE(replayed.machineEnded);
     }
 }
 
@@ -297,7 +303,13 @@ TEST_F(RecordingRun, AReplayNeedsNoFolder) {
     EXPECT_EQ(replayed.diverged, "");
     EXPECT_EQ(replayed.refused, "");
     EXPECT_FALSE(replayed.cutShort);
-    EXPECT_EQ(replayed.outcome, "2 screens cleared, final score 200; the player ended the game");
+    ASSERT_EQ(replayed.games.size(), 2u);
+    for (const session::GameResult& game : replayed.games) {
+        EXPECT_EQ(game.ending, "completed");
+        EXPECT_EQ(game.screens, 2);
+        EXPECT_EQ(game.score, 200);
+    }
+    EXPECT_EQ(replayed.games[0].name, "Tess");
 }
 
 TEST_F(RecordingRun, AChangedPathIsNamedAtItsFirstDifference) {
@@ -322,7 +334,7 @@ TEST_F(RecordingRun, AChangedPathIsNamedAtItsFirstDifference) {
         {"a score the game never made", [](Recording& r) { r.ending->last.counters[1] += 10; },
          "at the end: totalScore 10 recorded, 0 replayed"},
         {"the game ending otherwise", [](Recording& r) { r.ending->status = 1; },
-         "at the end: the game the player ended the game where the recording ended with status 1"},
+         "at the end: replayed, the player pressed Q, where the recording says a fatal error"},
         {"a key more than the game takes",
          [](Recording& r) {
              r.keys.push_back({"x", 1});
@@ -449,6 +461,47 @@ TEST_F(RecordingRun, BadRecordingsSayWhy) {
     EXPECT_LE(cut.checkpoints.size(), whole.checkpoints.size());
 }
 
+// The file a recording is written to is taken at once or refused at once:
+// never waited on (a FIFO), never through a link, and one that is there is
+// kept unless replacing it is asked, and then kept until the first bytes.
+TEST(RecordingFileTest, IsARegularFileTakenWithoutWaiting) {
+    WorkingDirectory dir;
+    dir.write("old.rec", "the old recording");
+    ASSERT_EQ(::mkfifo("fifo.rec", 0600), 0);
+    ASSERT_EQ(::symlink("old.rec", "link.rec"), 0);
+    fs::create_directory("folder.rec");
+    struct Refused {
+        const char* path;
+        bool replace;
+        const char* reason;
+    };
+    for (const Refused& c : {Refused{"fifo.rec", true, "it is a FIFO, not a regular file"},
+                             Refused{"link.rec", true, "it is a link, not a regular file"},
+                             Refused{"folder.rec", true, "it is a folder, not a regular file"},
+                             Refused{"/dev/null", true, "it is a device, not a regular file"},
+                             Refused{"old.rec", false, "it exists already (--force replaces it)"},
+                             Refused{"fifo.rec", false, "it exists already"}}) {
+        try {
+            RecordingFile file(c.path, c.replace);
+            ADD_FAILURE() << c.path << " was taken";
+        } catch (const RecordingError& error) {
+            EXPECT_EQ(error.reason.rfind(c.reason, 0), 0u) << c.path << ": " << error.reason;
+        }
+    }
+    {
+        RecordingFile old("old.rec", true);
+        EXPECT_EQ(dir.read("old.rec"), "the old recording");
+        old.write("new");
+        old.write(" bytes");
+    }
+    EXPECT_EQ(dir.read("old.rec"), "new bytes");
+    // A program that never started leaves what was there as it was.
+    RecordingFile("old.rec", true).discard();
+    RecordingFile("new.rec", false).discard();
+    EXPECT_EQ(dir.read("old.rec"), "new bytes");
+    EXPECT_FALSE(fs::exists("new.rec"));
+}
+
 TEST(Demos, TheRouteOfEveryShippedScreenClearsIt) {
     const fs::path play = fs::path(GARVOLK_BINARY_DIR) / "play";
     int screens = 0;
@@ -470,6 +523,13 @@ TEST(Demos, TheRouteOfEveryShippedScreenClearsIt) {
         const Recording rec = readRecording(bytes);
         ASSERT_TRUE(rec.ending);
         EXPECT_TRUE(rec.ending->stopped);
+        // As a player's game starts: the question stands a second before "n"
+        // answers it, and the title its own time before the route's first key.
+        ASSERT_GE(rec.checkpoints.size(), 3u);
+        const std::int32_t asked = rec.clocks.front().value;
+        EXPECT_GE(rec.checkpoints[0].at - asked, 90) << entry.path();
+        EXPECT_LE(rec.checkpoints[0].at - asked, 150) << entry.path();
+        EXPECT_GE(rec.checkpoints[2].at - rec.checkpoints[1].at, 250) << entry.path();
         session::Replayed replayed = session::replay(rec);
         EXPECT_EQ(replayed.diverged, "") << entry.path();
         EXPECT_EQ(replayed.ending.message, demo::cleared) << entry.path();

@@ -7,6 +7,11 @@
 
 struct Displays;
 
+// What the game tells of its own course as it goes: a game begins; a game
+// ends, once its final score stands (the screens completed, too slow for the
+// next screen, savaged by a dog) or at Q.
+enum class GameNews { begins, completed, tooSlow, dog, quit };
+
 // How the emulated PC is realised: a terminal and a window, or a script in the
 // tests. The game never sees this; the device services in this folder do.
 // Every file the game opens is the machine's too (FileSide): the play folder
@@ -59,4 +64,10 @@ class Machine : public FileSide {
     // True when the program has been asked to end (an ending signal waits): a
     // wait that may give up, as for a lock another program holds, gives up.
     virtual bool endingAsked() { return false; }
+
+    // The game's news of its course, and the name the chart takes for the
+    // game just ended. A check of a recording tallies each game from them; a
+    // machine that keeps no tally ignores them.
+    virtual void gameNews(GameNews) {}
+    virtual void nameTaken(const std::string& /*name*/) {}
 };

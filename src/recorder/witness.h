@@ -20,7 +20,10 @@ std::vector<std::int64_t> counters();
 // title picture and the chart.
 std::vector<recording::StoredFile> playFolderFiles(FileSide& files);
 
-// The screens cleared and the score of the game on now (or the last one).
-std::string tally();
+// The game on now (or the last one): the screens it has cleared, its score,
+// and whether it is played in the window.
+int screensCleared();
+std::int32_t totalScore();
+bool graphics();
 
 }  // namespace witness

@@ -39,6 +39,8 @@ class RecordingMachine : public Machine {
                    std::string_view bytes) override;
     std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
                                        const std::function<bool()>& endingAsked) override;
+    void gameNews(GameNews news) override { inner_.gameNews(news); }
+    void nameTaken(const std::string& name) override { inner_.nameTaken(name); }
 
     // What the displays and counters show now, and the inner machine's clock.
     Checkpoint checkpoint() const;
