@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "device/backend/recording/writer.h"
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
+#include "device/file_lock.h"
 #include "device/error.h"
 #include "editor/demo.h"
 #include "editor/route.h"
@@ -223,12 +226,17 @@ const char* const mergedChart = "\"ANOTHER\",990\r\n\"TWO\",980\r\n\"THREE\",970
 
 class MergingMachine : public ScriptedMachine {
   public:
+    // What happens to the chart while the game asks for another game.
+    explicit MergingMachine(std::function<void()> atAgain = [] {
+        std::ofstream("highscr.dat", std::ios::binary) << mergedChart;
+    }) : atAgain_(std::move(atAgain)) {}
+
     std::string pollKey() override {
         const Caret& caret = devices().caret;
         if (queued_.empty() && caret.visible) {
             const std::string row = devices().console().rowText(caret.row);
             if (row.find("again") != std::string::npos) {
-                std::ofstream("highscr.dat", std::ios::binary) << mergedChart;
+                atAgain_();
                 queued_ = secondGame_ ? "n\r" : "y\r";
                 secondGame_ = true;
             } else {
@@ -245,11 +253,14 @@ class MergingMachine : public ScriptedMachine {
     }
 
   private:
+    std::function<void()> atAgain_;
     std::string queued_;
     bool secondGame_ = false;
 };
 
-TEST_F(RecordingRun, TheChartIsReplayedAsEachReadFoundIt) {
+// The folder's one screen, the first shipped one without its items: cleared
+// the moment it is drawn.
+void oneEmptyScreen(const WorkingDirectory& dir) {
     std::string screen = dir.read("screen1.asc");
     for (int n = 2; n <= 10; ++n) fs::remove(dir.path() / ("screen" + std::to_string(n) + ".asc"));
     const ScreenText text = parseScreen(screen);
@@ -258,6 +269,10 @@ TEST_F(RecordingRun, TheChartIsReplayedAsEachReadFoundIt) {
     const ScreenText empty = parseScreen(screen);
     dir.write("screen1.asc", screen.substr(0, text.checksumBegin) + std::to_string(mapSum(empty)) +
                                  screen.substr(text.checksumEnd));
+}
+
+TEST_F(RecordingRun, TheChartIsReplayedAsEachReadFoundIt) {
+    oneEmptyScreen(dir);
     MergingMachine player;
     player.setBudget(3600);
     const Recording rec = readRecording(recordOn(player));
@@ -280,6 +295,59 @@ TEST_F(RecordingRun, TheChartIsReplayedAsEachReadFoundIt) {
     EXPECT_EQ(replayed.ending.status, 0);
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
     EXPECT_EQ(dir.read("highscr.dat"), chartAfter);
+}
+
+// The chart's troubles come back in the replay as they came: a wait for its
+// lock that gave up (another program held it, and this one was asked to end
+// meanwhile), and a chart that became unreadable between two games (a folder
+// in its place), where the replay once found no chart at all.
+TEST_F(RecordingRun, TheChartsTroublesAreReplayedAsTheyCame) {
+    oneEmptyScreen(dir);
+    struct Case {
+        const char* what;
+        bool lockHeld;
+        std::function<void()> atAgain;
+        FileCall call;
+        FileWay way;
+        int error;
+    };
+    const std::string shippedChart = dir.read("highscr.dat");
+    const Case cases[] = {
+        {"the lock's wait gave up", true, [] {}, FileCall::hold, FileWay::plain,
+         error::permissionDenied},
+        {"the chart became unreadable", false,
+         [] {
+             fs::remove("highscr.dat");
+             fs::create_directory("highscr.dat");
+         },
+         FileCall::read, FileWay::noLink, error::pathFileAccessError},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir.path() / "highscr.dat");
+        dir.write("highscr.dat", shippedChart);
+        MergingMachine player(c.atAgain);
+        player.setBudget(3600);
+        std::optional<FileLock> other;
+        if (c.lockHeld) {
+            other.emplace("highscr.dat");
+            // The request to end comes once the wait has begun.
+            player.askToEndWhen([asked = 0]() mutable { return ++asked > 1; });
+        }
+        const Recording rec = readRecording(recordOn(player));
+        other.reset();
+        ASSERT_TRUE(rec.ending) << c.what;
+        const bool recorded = std::any_of(rec.fileCalls.begin(), rec.fileCalls.end(), [&](auto& f) {
+            return f.call == c.call && f.name == "highscr.dat" && f.error == c.error &&
+                   (c.call != FileCall::read || f.way == c.way);
+        });
+        EXPECT_TRUE(recorded) << c.what;
+        WorkingDirectory elsewhere;
+        const session::Replayed replayed = session::replay(rec);
+        EXPECT_EQ(replayed.diverged, "") << c.what;
+        EXPECT_EQ(replayed.ending.status, rec.ending->status) << c.what;
+        EXPECT_EQ(replayed.ending.message, rec.ending->message) << c.what;
+        EXPECT_TRUE(fs::is_empty(elsewhere.path())) << c.what;
+    }
 }
 
 // A replay opens no file: played where the working folder is gone, so that

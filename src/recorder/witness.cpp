@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "device/error.h"
+#include "device/files.h"
+#include "device/play_folder.h"
 #include "scores/chart_format.h"
 #include "screens/screen_file.h"
 #include "state/state.h"
@@ -13,7 +15,7 @@ namespace witness {
 namespace {
 
 // The sprite sheet and the title picture, by the names the game opens them.
-const char* const pictureFiles[] = {"sprite.grf", "garvolk"};
+const char* const pictureFiles[] = {spriteFile, titlePictureFile};
 constexpr int mostScreens = 32767;
 
 }  // namespace

@@ -2,10 +2,10 @@
 #include "device/backend/recording/replaying_machine.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "device/error.h"
 #include "device/file_lock.h"
+#include "device/steady_seconds.h"
 
 namespace recording {
 
@@ -14,12 +14,6 @@ namespace {
 constexpr std::int32_t hundredthsPerDay = 8640000;
 // The longest the watcher waits for a key of its own between two looks.
 constexpr double longestLook = 0.25;
-
-double steadySeconds() {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // What the game is told of a file the recording says it read: damaged bytes
 // make the recording corrupt, as a damaged file stored at its start does.
