@@ -43,6 +43,8 @@ class WebMachine : public Machine {
     // Takes in the keys pressed in the page; true when any came.
     bool takeKeys();
     void present();
+    // The screen's characters, when they changed.
+    void presentText();
 
     const Displays* displays_ = nullptr;
     KeyBuffer keys_;
@@ -51,6 +53,8 @@ class WebMachine : public Machine {
     // The text screen and version the page's text was last made from.
     const TextScreen* textFrom_ = nullptr;
     std::uint64_t textVersion_ = 0;
+    // Whether the page was last told a line is being read.
+    bool lineRead_ = false;
     WebSpeaker speaker_;
     AnimationPacer pacer_;
 };
