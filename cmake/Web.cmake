@@ -23,7 +23,7 @@ list(APPEND WEB_SOURCES
 
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(PAGE_LIBRARY ${CMAKE_SOURCE_DIR}/src/device/backend/web/page.js)
-add_executable(garvolk-web src/web_main.cpp ${WEB_SOURCES})
+add_executable(garvolk-web src/web_main.cpp src/web_page_calls.cpp ${WEB_SOURCES})
 set_target_properties(garvolk-web PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR}
     LINK_DEPENDS ${PAGE_LIBRARY})
 # The waits hand the browser its event loop back (Asyncify), each program is
@@ -33,18 +33,19 @@ target_link_options(garvolk-web PRIVATE
     -fexceptions
     -sASYNCIFY
     "-sASYNCIFY_IMPORTS=['page_wait','page_chart_lock','page_chart_unlock']"
+    "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_file_bytes_handed','_web_chart_refusal']"
     -sASYNCIFY_STACK_SIZE=65536
     -sMODULARIZE
     -sEXPORT_NAME=createGame
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH
     -sEXIT_RUNTIME=0
-    "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','UTF8ToString']"
     -lidbfs.js
     --js-library ${PAGE_LIBRARY})
 
 # The page, and the game's data beside it with the list the page fetches.
-file(GLOB PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+file(GLOB PAGE_FILES LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
 set(SITE_OUTPUTS)
 foreach(page_file ${PAGE_FILES})
     get_filename_component(page_name ${page_file} NAME)
@@ -53,6 +54,25 @@ foreach(page_file ${PAGE_FILES})
         DEPENDS ${page_file} VERBATIM)
     list(APPEND SITE_OUTPUTS ${SITE_DIR}/${page_name})
 endforeach()
+# SHA-256 for a page that is no secure context (the browser then gives none):
+# the npm package web/vendor's lock file pins, its modules as they are, which
+# the page imports only there.
+set(VENDOR_DIR ${CMAKE_BINARY_DIR}/vendor)
+set(HASHES_MODULES sha2.js _md.js _u64.js utils.js LICENSE)
+set(HASHES_OUTPUTS)
+foreach(module ${HASHES_MODULES})
+    list(APPEND HASHES_OUTPUTS ${SITE_DIR}/noble-hashes/${module})
+endforeach()
+add_custom_command(OUTPUT ${HASHES_OUTPUTS}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VENDOR_DIR} ${SITE_DIR}/noble-hashes
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/vendor/package.json
+        ${CMAKE_SOURCE_DIR}/web/vendor/package-lock.json ${VENDOR_DIR}
+    COMMAND npm ci --no-audit --no-fund --ignore-scripts --prefix ${VENDOR_DIR}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${VENDOR_DIR}/node_modules/@noble/hashes
+        ${CMAKE_COMMAND} -E copy ${HASHES_MODULES} ${SITE_DIR}/noble-hashes
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/vendor/package.json ${CMAKE_SOURCE_DIR}/web/vendor/package-lock.json
+    VERBATIM)
+list(APPEND SITE_OUTPUTS ${HASHES_OUTPUTS})
 add_custom_target(site ALL DEPENDS ${SITE_OUTPUTS}
     COMMAND ${CMAKE_COMMAND} -DFROM=${GARVOLK_PLAY_DATA} -DTO=${SITE_DIR}/play
         -P ${CMAKE_SOURCE_DIR}/cmake/WebPlayData.cmake

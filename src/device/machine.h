@@ -70,4 +70,11 @@ class Machine {
     virtual void saveShared(const std::string& /*name*/, const std::function<void()>& save) {
         save();
     }
+
+    // The player has typed an entry that the game saves (with save, as
+    // saveShared runs it) once the chart has been shown. A machine whose
+    // program can be ended without a word (a web page reloaded or closed at
+    // the chart) saves it now, and finds that later save made already. save
+    // leaves what the game shows as it was.
+    virtual void saveAhead(const std::string& /*name*/, const std::function<void()>& /*save*/) {}
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/console.h"
+#include "device/devices.h"
 #include "device/error.h"
 #include "device/file_lock.h"
 #include "failure/fatal.h"
@@ -50,6 +51,12 @@ void enterHighScore() {
     placeAt(table, rank, {"", state.totalScore});
     table[rank].name = storableName(lineInput("What is your name", true));
     const HighScoreEntry entry = table[rank];
+    // The save ahead leaves the chart shown the game's own.
+    devices().machine.saveAhead(chartFile, [&] {
+        const HighScoreTable shown = table;
+        saveHighScores(entry);
+        table = shown;
+    });
     try {
         showHighScoreChart();
     } catch (const ProgramEnd& ending) {

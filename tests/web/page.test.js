@@ -10,44 +10,11 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const t = require('./support.js');
 
-const build = path.resolve(process.env.GARVOLK_BUILD || path.join(__dirname, '../../build'));
+const { build, question, ownScreens, emptyScreen, openOwn, ended } = t;
 const source = path.resolve(__dirname, '../..');
-const question = 'Do you require VGA graphics mode ?';
+const openPage = () => t.openPage(shared.browser, shared.server.url);
 
-let server;
-let browser;
-test.before(async () => {
-    server = await t.serve();
-    browser = await t.launch();
-});
-test.after(async () => {
-    await browser.close();
-    server.close();
-});
-
-async function openPage() {
-    const page = await browser.newPage();
-    page.errors = [];
-    page.on('pageerror', (e) => page.errors.push(String(e)));
-    await page.goto(server.url);
-    await t.untilScreenHas(page, question);
-    return page;
-}
-
-// Opens the visitor's own screens and waits for the program that plays them
-// to ask its question (not the question of the program before it).
-async function openOwn(page, files) {
-    const before = await page.evaluate(() => window.gamePage.started);
-    await page.locator('#open-screens').setInputFiles(files);
-    await t.until(page, 'the program of the screens opened',
-        (p) => p.evaluate((n) => window.gamePage.started > n, before));
-    await t.untilScreenHas(page, question);
-}
-
-function ended(page) {
-    return t.until(page, 'the end of the program',
-        (p) => p.evaluate(() => window.gamePage.ended));
-}
+const shared = t.forTests(test);
 
 // The moves of the route the native solver finds, as arrow keys.
 function route(screen) {
@@ -59,27 +26,6 @@ function route(screen) {
     for (const move of moves)
         for (let i = 0; i < Number(move.slice(1)); ++i) keys.push(arrows[move[0]]);
     return keys;
-}
-
-// Screen files of the visitor's own in a folder of their own: signed by the
-// native screen tool, or as given.
-function ownScreens(screens) {
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'garvolk-own-'));
-    const files = [];
-    for (const [name, text, sign] of screens) {
-        const file = path.join(folder, name);
-        fs.writeFileSync(file, text);
-        if (sign) execFileSync(path.join(build, 'garvolk-screen'), ['sign', file]);
-        files.push(file);
-    }
-    return files;
-}
-
-// A screen without bins or liners: it is cleared the moment it is drawn.
-function emptyScreen() {
-    let text = '0\r\n1,0,100\r\n';
-    for (let i = 0; i < 32; ++i) text += ' '.repeat(40) + '\r\n';
-    return text;
 }
 
 test('the page loads, asks for the display and keeps the screen as text', async () => {
@@ -280,8 +226,8 @@ test('a corrupt screen of the visitor\'s own ends the game as in the terminal', 
 
 test('the completion tune the page plays is the native speaker\'s voice', async () => {
     const files = ownScreens([['screen1.asc', emptyScreen(), true]]);
-    const page = await browser.newPage();
-    await page.goto(server.url + '?keep-sound');
+    const page = await shared.browser.newPage();
+    await page.goto(shared.server.url + '?keep-sound');
     await t.untilScreenHas(page, question);
     await openOwn(page, files);
     // The first key starts the page's sound; the screen is cleared at once.
@@ -359,29 +305,20 @@ test('a browser without WebAssembly or storage is told so', async () => {
         { lacks: 'indexedDB', said: /keeps no storage for the page/, plays: true },
     ];
     for (const c of cases) {
-        const page = await browser.newPage();
+        const page = await shared.browser.newPage();
         await page.addInitScript((name) => {
             Object.defineProperty(window, name, { value: undefined, configurable: true });
         }, c.lacks);
-        await page.goto(server.url);
+        await page.goto(shared.server.url);
         await t.until(page, 'the message without ' + c.lacks, async (p) =>
             c.said.test(await p.locator('#message').textContent()));
         // Without storage the game plays all the same, and its chart is saved
         // as the page said: for as long as the page lasts, with no error.
         if (c.plays) {
             await t.untilScreenHas(page, question);
-            await openOwn(page, ownScreens([1, 2].map((n) =>
-                ['screen' + n + '.asc', emptyScreen(), true])));
-            await t.press(page, 'n', 'Enter');
-            await t.untilScreenHas(page, 'Your final score was:');
-            await t.press(page, 'Space');
-            await t.untilScreenHas(page, 'What is your name?');
-            await page.keyboard.type('Nora Nostore');
-            await t.press(page, 'Enter');
-            await t.untilScreenHas(page, 'HIGH SCORE CHART');
-            await t.press(page, 'Space');
-            await t.untilScreenHas(page, 'Do you wish to play again?');
-            assert.doesNotMatch(await t.screenText(page), /Disk full|error/i);
+            await t.playToChart(page, ownScreens([1, 2].map((n) =>
+                ['screen' + n + '.asc', emptyScreen(), true])), 'Nora Nostore');
+            assert.doesNotMatch(await t.pastChart(page), /Disk full|error/i);
         }
         await page.close();
     }
@@ -389,7 +326,7 @@ test('a browser without WebAssembly or storage is told so', async () => {
 
 test('a server that sends the program as plain bytes still starts the game', async () => {
     const plain = await t.serve(t.site, { '.wasm': 'application/octet-stream' });
-    const page = await browser.newPage();
+    const page = await shared.browser.newPage();
     await page.goto(plain.url);
     await t.untilScreenHas(page, question);
     await page.close();
@@ -397,9 +334,9 @@ test('a server that sends the program as plain bytes still starts the game', asy
 });
 
 test('the page fits a window 640 pixels wide, in the 4:3 shape', async () => {
-    const page = await browser.newPage();
+    const page = await shared.browser.newPage();
     await page.setViewportSize({ width: 640, height: 600 });
-    await page.goto(server.url);
+    await page.goto(shared.server.url);
     await t.untilScreenHas(page, question);
     const fit = await page.evaluate(() => {
         const box = document.getElementById('screen').getBoundingClientRect();

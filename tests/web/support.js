@@ -101,6 +101,103 @@ async function press(page, ...keys) {
 
 module.exports = { site, serve, launch, until, untilScreenHas, screenText, press, chromiumPath };
 
+// The native build, whose tools make the fixtures.
+const build = path.resolve(process.env.GARVOLK_BUILD || path.join(__dirname, '../../build'));
+const question = 'Do you require VGA graphics mode ?';
+
+// A new tab of the site at its question, its uncaught errors kept.
+async function openPage(browser, url) {
+    const page = await browser.newPage();
+    page.errors = [];
+    page.on('pageerror', (e) => page.errors.push(String(e)));
+    await page.goto(url);
+    await untilScreenHas(page, question);
+    return page;
+}
+
+// Opens the visitor's own screens and waits for the program that plays them
+// to ask its question (not the question of the program before it).
+async function openOwn(page, files) {
+    const before = await page.evaluate(() => window.gamePage.started);
+    await page.locator('#open-screens').setInputFiles(files);
+    await until(page, 'the program of the screens opened',
+        (p) => p.evaluate((n) => window.gamePage.started > n, before));
+    await untilScreenHas(page, question);
+}
+
+function ended(page) {
+    return until(page, 'the end of the program', (p) => p.evaluate(() => window.gamePage.ended));
+}
+
+// Screen files of the visitor's own in a folder of their own: signed by the
+// native screen tool, or as given.
+function ownScreens(screens) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'garvolk-own-'));
+    const files = [];
+    for (const [name, text, sign] of screens) {
+        const file = path.join(folder, name);
+        fs.writeFileSync(file, text);
+        if (sign) execFileSync(path.join(build, 'garvolk-screen'), ['sign', file]);
+        files.push(file);
+    }
+    return files;
+}
+
+// A screen without bins or liners: it is cleared the moment it is drawn.
+function emptyScreen() {
+    let text = '0\r\n1,0,100\r\n';
+    for (let i = 0; i < 32; ++i) text += ' '.repeat(40) + '\r\n';
+    return text;
+}
+
+// Plays the visitor's own screens of empty screens to the chart: the name
+// typed when one is given (the score qualifies), and the chart shown. atScore,
+// when given, runs while the final score is shown.
+async function playToChart(page, files, name, atScore) {
+    await openOwn(page, files);
+    await press(page, 'n', 'Enter');
+    await untilScreenHas(page, 'Your final score was:', 60);
+    if (atScore) await atScore();
+    await press(page, 'Space');
+    if (name !== null) {
+        await untilScreenHas(page, 'What is your name?');
+        await page.keyboard.type(name);
+        await press(page, 'Enter');
+    }
+    await untilScreenHas(page, 'HIGH SCORE CHART');
+}
+
+// A key at the chart, and the screen's text once the game asks for another.
+async function pastChart(page) {
+    await press(page, 'Space');
+    await untilScreenHas(page, 'Do you wish to play again?');
+    return screenText(page);
+}
+
+// The message the page shows, once it matches.
+function untilMessage(page, pattern, seconds) {
+    return until(page, 'a message like ' + pattern, async (p) =>
+        pattern.test(await p.locator('#message').textContent()), seconds);
+}
+
+// The site served and a browser started for the tests of a file, both closed
+// after them: their server and browser.
+function forTests(test) {
+    const shared = {};
+    test.before(async () => {
+        shared.server = await serve();
+        shared.browser = await launch();
+    });
+    test.after(async () => {
+        await shared.browser.close();
+        shared.server.close();
+    });
+    return shared;
+}
+
+Object.assign(module.exports, { forTests, build, question, openPage, openOwn, ended, ownScreens, emptyScreen,
+    playToChart, pastChart, untilMessage });
+
 // The canvas as 640x480 palette numbers, one hex digit a pixel, row after
 // row ('?' for a colour outside the palette).
 function canvasColours(page) {

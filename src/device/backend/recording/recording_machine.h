@@ -44,6 +44,9 @@ class RecordingMachine : public Machine {
     void saveShared(const std::string& name, const std::function<void()>& save) override {
         inner_.saveShared(name, save);
     }
+    void saveAhead(const std::string& name, const std::function<void()>& save) override {
+        inner_.saveAhead(name, save);
+    }
 
     // What the displays and counters show now, and the inner machine's clock.
     Checkpoint checkpoint() const;

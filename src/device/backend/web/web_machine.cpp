@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "device/backend/web/browser_keys.h"
 #include "device/backend/web/page.h"
@@ -28,6 +29,9 @@ int msUntilClockShows(double until) {
 // The chart is saved under the tabs' shared lock and is in the browser's
 // storage before the save returns. A save that fails keeps nothing of it.
 void WebMachine::saveShared(const std::string&, const std::function<void()>& save) {
+    // The entry saved ahead is in the chart already, and other tabs may have
+    // placed theirs around it since.
+    if (std::exchange(savedAhead_, false)) return;
     page_chart_lock();
     try {
         save();
@@ -36,6 +40,16 @@ void WebMachine::saveShared(const std::string&, const std::function<void()>& sav
         throw;
     }
     if (int refused = page_chart_unlock(1)) throw GameError{refused};
+}
+
+void WebMachine::saveAhead(const std::string&, const std::function<void()>& save) {
+    try {
+        save();
+        savedAhead_ = true;
+    } catch (const GameError&) {
+        // Nothing is saved: the game's own save, still to come, saves the
+        // entry or says why it cannot.
+    }
 }
 
 bool WebMachine::takeKeys() {

@@ -31,6 +31,9 @@ class WebMachine : public Machine {
     void animationStep() override;
     // The chart's save runs under the lock every tab of the site shares.
     void saveShared(const std::string& name, const std::function<void()>& save) override;
+    // The entry is saved as soon as the name is in, so a tab reloaded or
+    // closed at the chart loses nothing.
+    void saveAhead(const std::string& name, const std::function<void()>& save) override;
 
     // Tells the page how the program ended: the exit status and what the
     // terminal would have said, line by line.
@@ -50,4 +53,6 @@ class WebMachine : public Machine {
     std::uint64_t textVersion_ = 0;
     WebSpeaker speaker_;
     AnimationPacer pacer_;
+    // The next save of the chart is made already, ahead.
+    bool savedAhead_ = false;
 };
