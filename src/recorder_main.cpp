@@ -47,6 +47,14 @@ int record(const std::string& path, bool force) {
     struct stat st = {};
     if (!force && ::lstat(path.c_str(), &st) == 0)
         return refuse(path + ": the recording exists already (--force replaces it)");
+    // The file is taken before anything of the terminal changes, so a file
+    // that cannot be one leaves the terminal as it was.
+    std::optional<recording::RecordingFile> file;
+    try {
+        file.emplace(path, force);
+    } catch (const recording::RecordingError& error) {
+        return refuse(path + ": " + error.reason);
+    }
     HeldMessages held;
     std::optional<RealMachine> machine;
     try {
@@ -54,15 +62,8 @@ int record(const std::string& path, bool force) {
     } catch (const CannotStart& refused) {
         machine.reset();
         held.release(true);
+        file->discard();
         return refuse(refused.message);
-    }
-    std::optional<recording::RecordingFile> file;
-    try {
-        file.emplace(path, force);
-    } catch (const recording::RecordingError& error) {
-        machine.reset();
-        held.release(true);
-        return refuse(path + ": " + error.reason);
     }
     recording::Writer writer([&](std::string_view bytes) { file->write(bytes); });
     recording::Ending ending = session::record(*machine, writer, steadySeconds);

@@ -6,6 +6,8 @@
 #include "device/backend/recording/recording.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "device/backend/recording/recording_file.h"
 #include "device/backend/recording/replaying_machine.h"
 #include "device/backend/recording/writer.h"
 #include "device/backend/scripted/scripted_machine.h"
@@ -408,6 +411,47 @@ TEST_F(RecordingRun, BadRecordingsSayWhy) {
     EXPECT_LE(cut.checkpoints.size(), whole.checkpoints.size());
 }
 
+// The file a recording is written to is taken at once or refused at once:
+// never waited on (a FIFO), never through a link, and one that is there is
+// kept unless replacing it is asked, and then kept until the first bytes.
+TEST(RecordingFileTest, IsARegularFileTakenWithoutWaiting) {
+    WorkingDirectory dir;
+    dir.write("old.rec", "the old recording");
+    ASSERT_EQ(::mkfifo("fifo.rec", 0600), 0);
+    ASSERT_EQ(::symlink("old.rec", "link.rec"), 0);
+    fs::create_directory("folder.rec");
+    struct Refused {
+        const char* path;
+        bool replace;
+        const char* reason;
+    };
+    for (const Refused& c : {Refused{"fifo.rec", true, "it is a FIFO, not a regular file"},
+                             Refused{"link.rec", true, "it is a link, not a regular file"},
+                             Refused{"folder.rec", true, "it is a folder, not a regular file"},
+                             Refused{"/dev/null", true, "it is a device, not a regular file"},
+                             Refused{"old.rec", false, "it exists already (--force replaces it)"},
+                             Refused{"fifo.rec", false, "it exists already"}}) {
+        try {
+            RecordingFile file(c.path, c.replace);
+            ADD_FAILURE() << c.path << " was taken";
+        } catch (const RecordingError& error) {
+            EXPECT_EQ(error.reason.rfind(c.reason, 0), 0u) << c.path << ": " << error.reason;
+        }
+    }
+    {
+        RecordingFile old("old.rec", true);
+        EXPECT_EQ(dir.read("old.rec"), "the old recording");
+        old.write("new");
+        old.write(" bytes");
+    }
+    EXPECT_EQ(dir.read("old.rec"), "new bytes");
+    // A program that never started leaves what was there as it was.
+    RecordingFile("old.rec", true).discard();
+    RecordingFile("new.rec", false).discard();
+    EXPECT_EQ(dir.read("old.rec"), "new bytes");
+    EXPECT_FALSE(fs::exists("new.rec"));
+}
+
 TEST(Demos, TheRouteOfEveryShippedScreenClearsIt) {
     const fs::path play = fs::path(GARVOLK_BINARY_DIR) / "play";
     int screens = 0;
@@ -429,6 +473,13 @@ TEST(Demos, TheRouteOfEveryShippedScreenClearsIt) {
         const Recording rec = readRecording(bytes);
         ASSERT_TRUE(rec.ending);
         EXPECT_TRUE(rec.ending->stopped);
+        // As a player's game starts: the question stands a second before "n"
+        // answers it, and the title its own time before the route's first key.
+        ASSERT_GE(rec.checkpoints.size(), 3u);
+        const std::int32_t asked = rec.clocks.front().value;
+        EXPECT_GE(rec.checkpoints[0].at - asked, 90) << entry.path();
+        EXPECT_LE(rec.checkpoints[0].at - asked, 150) << entry.path();
+        EXPECT_GE(rec.checkpoints[2].at - rec.checkpoints[1].at, 250) << entry.path();
         session::Replayed replayed = session::replay(rec);
         EXPECT_EQ(replayed.diverged, "") << entry.path();
         EXPECT_EQ(replayed.ending.message, demo::cleared) << entry.path();

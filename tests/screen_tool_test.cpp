@@ -207,6 +207,40 @@ TEST(ScreenTool, SolveFollowsTheLoadLimitAndTheWalkOverRule) {
               "point\n");
 }
 
+// A demo is written where nothing is, kept where something is, and replaced
+// only with --force, which asks for --record.
+TEST(ScreenTool, SolveRecordsADemoAndReplacesOneOnlyWithForce) {
+    WorkingDirectory dir;
+    dir.write("six.asc", screenFile("0", "5,20,8", binsInARow(6)));
+    ASSERT_EQ(tool("sign six.asc").status, 0);
+    const std::string kept = "not a demo yet";
+    dir.write("kept.rec", kept);
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* said;
+        bool demoInKept;
+    };
+    const Case cases[] = {
+        {"solve six.asc --record new.rec", 0, "new.rec: demo recorded", false},
+        {"solve six.asc --record kept.rec", 1, "it exists already (--force replaces it)", false},
+        {"solve six.asc --force", 2, "--force goes with --record", false},
+        {"solve six.asc --record kept.rec --force", 0, "kept.rec: demo recorded", true},
+        {"solve --force six.asc --record kept.rec", 0, "kept.rec: demo recorded", true},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = tool(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << c.arguments << ": " << run.output;
+        if (c.demoInKept)
+            EXPECT_EQ(dir.read("kept.rec").rfind("GARVOLK recording\n", 0), 0u) << c.arguments;
+        else
+            EXPECT_EQ(dir.read("kept.rec"), kept) << c.arguments;
+    }
+    EXPECT_EQ(dir.read("new.rec").rfind("GARVOLK recording\n", 0), 0u);
+    EXPECT_NE(tool("solve --help").output.find("unless --force is given too"), std::string::npos);
+}
+
 TEST(ScreenTool, ArgumentsAndHelp) {
     WorkingDirectory dir;
     EXPECT_EQ(tool("").status, 2);

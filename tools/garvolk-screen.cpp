@@ -37,7 +37,7 @@ using route::Place;
 const char* const usageText =
     "usage: garvolk-screen check FILE...\n"
     "       garvolk-screen sign FILE...\n"
-    "       garvolk-screen solve FILE [--record OUT]\n"
+    "       garvolk-screen solve FILE [--record OUT [--force]]\n"
     "       garvolk-screen edit FILE\n"
     "       garvolk-screen COMMAND --help\n"
     "       garvolk-screen --help | --version\n";
@@ -69,7 +69,7 @@ const char* const signHelp =
     "signed.\n";
 
 const char* const solveHelp =
-    "garvolk-screen solve FILE\n"
+    "garvolk-screen solve FILE [--record OUT [--force]]\n"
     "Finds a route from the dump point that picks up and delivers every bin and\n"
     "liner with loads of at most 5 and no forced pick-ups, as the game's rules\n"
     "play it: a step onto a bin or liner always picks it up while the load is\n"
@@ -79,9 +79,10 @@ const char* const solveHelp =
     "The route is a good one, made trip by trip, not necessarily the shortest.\n"
     "Prints \"no route\" and the first item that cannot be reached otherwise.\n"
     "With --record OUT, also writes OUT, a recording of the route played as a\n"
-    "demo from the display question (answered for the text display) to the\n"
+    "demo as a player's game goes: the display question for a second (answered\n"
+    "for the text display), the title for its own time, then the route to the\n"
     "screen cleared, a key every third of a second; garvolk --replay OUT plays\n"
-    "it. OUT is never overwritten.\n"
+    "it. An OUT that exists is kept unless --force is given too.\n"
     "Exit status 0 when a route fits the time limit, 1 otherwise.\n";
 
 struct LoadedFile {
@@ -219,7 +220,8 @@ int sign(const std::vector<std::string>& names) {
 }
 
 // The route as a demo, written to out; false, said why, when it cannot be.
-bool recordDemo(const LoadedFile& file, const std::string& moves, const std::string& out) {
+bool recordDemo(const LoadedFile& file, const std::string& moves, const std::string& out,
+                bool force) {
     std::string looked;
     std::optional<GamePlace> game = findGame(ownFolder().string(), looked);
     if (!game) {
@@ -229,7 +231,7 @@ bool recordDemo(const LoadedFile& file, const std::string& moves, const std::str
     const fs::path target = fs::absolute(out);
     bool made = false;
     try {
-        recording::RecordingFile recordingFile(target.string(), false);
+        recording::RecordingFile recordingFile(target.string(), force);
         made = true;
         const std::string folder = makePlayFolder(*game, file.bytes);
         const fs::path here = fs::current_path();
@@ -254,7 +256,7 @@ bool recordDemo(const LoadedFile& file, const std::string& moves, const std::str
     return false;
 }
 
-int solve(const std::string& name, const std::string& demoFile) {
+int solve(const std::string& name, const std::string& demoFile, bool force) {
     std::string failure;
     // A demo plays the file itself, so its bytes are kept.
     std::optional<LoadedFile> file = readForTool(name, failure, !demoFile.empty());
@@ -281,7 +283,7 @@ int solve(const std::string& name, const std::string& demoFile) {
               << " s at 3 steps a second: " << (fits ? "fits" : "does not fit")
               << " the time limit of " << s.header.timeLimit << " s\n";
     std::cout << name << ": moves: " << route::foldedMoves(found.moves) << '\n';
-    if (!demoFile.empty() && !recordDemo(*file, found.moves, demoFile)) return 1;
+    if (!demoFile.empty() && !recordDemo(*file, found.moves, demoFile, force)) return 1;
     return fits ? 0 : 1;
 }
 
@@ -325,15 +327,27 @@ int run(int argc, char** argv) {
         return 0;
     }
     std::string demoFile;
-    for (std::size_t i = 0; command == "solve" && i < args.size(); ++i) {
-        if (args[i] != "--record") continue;
+    bool force = false;
+    for (std::size_t i = 0; command == "solve" && i < args.size();) {
+        if (args[i] == "--force") {
+            force = true;
+            args.erase(args.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        if (args[i] != "--record" || !demoFile.empty()) {
+            ++i;
+            continue;
+        }
         if (i + 1 == args.size()) {
             std::cerr << "garvolk-screen solve: --record needs the file to write\n" << help;
             return 2;
         }
         demoFile = args[i + 1];
         args.erase(args.begin() + std::ptrdiff_t(i), args.begin() + std::ptrdiff_t(i) + 2);
-        break;
+    }
+    if (force && demoFile.empty()) {
+        std::cerr << "garvolk-screen solve: --force goes with --record\n" << help;
+        return 2;
     }
     for (const std::string& a : args) {
         if (a.size() > 1 && a[0] == '-') {
@@ -352,7 +366,7 @@ int run(int argc, char** argv) {
     if (command == "check") return check(args);
     if (command == "sign") return sign(args);
     if (command == "edit") return editScreen(args.front(), route::verdict);
-    return solve(args.front(), demoFile);
+    return solve(args.front(), demoFile, force);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 # A game recorded in a real terminal and replayed in another: the replay shows
 # the screen the player last saw before Q, says the recording has ended and
 # waits for a key; --check agrees. A recording is never overwritten without
-# --force, and recordings that cannot be played are refused with status 2
+# --force, a FIFO is refused before the terminal changes, and recordings that cannot be played are refused with status 2
 # and the file's name and the reason.
 set -euo pipefail
 
@@ -97,6 +97,16 @@ status=0
 [[ $status == 2 ]] && grep -qF "garvolk: $rec: the recording exists already (--force replaces it)" "$work/again.err" ||
     fail "recording over a recording: $status, $(cat "$work/again.err")"
 [[ $(cksum <"$rec") == "$before" ]] || fail "a recording was overwritten without --force"
+
+# A FIFO to record into is refused at once, --force or not, before anything
+# of the terminal changes: its modes stay as they were.
+mkfifo "$work/fifo.rec"
+tmux_ new-session -d -s fifo -x 80 -y 25 -c "$play" \
+    "stty -g >'$work/fifo.before'; $recorder record '$work/fifo.rec' --force 2>'$work/fifo.err'; echo \$? >'$work/fifo.code'; stty -g >'$work/fifo.after'; echo \$(cat '$work/fifo.code') >'$work/fifo.status'; sleep 60"
+[[ $(status_of fifo) == 2 ]] || fail "recording into a FIFO ended with $(status_of fifo)"
+grep -qFx "garvolk: $work/fifo.rec: it is a FIFO, not a regular file" "$work/fifo.err" ||
+    fail "recording into a FIFO: $(cat "$work/fifo.err")"
+cmp -s "$work/fifo.before" "$work/fifo.after" || fail "recording into a FIFO changed the terminal's modes"
 
 # Recordings that cannot be played, each refused with its reason.
 refused() {  # refused FILE REASON

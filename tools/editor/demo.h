@@ -7,9 +7,10 @@
 #include "device/backend/recording/writer.h"
 
 // The route finder's route played as a demo: the game in the current folder
-// (which holds the screen as screen1.asc and the game's data), from the
-// display question, answered for the text display, to the screen cleared,
-// with a key every third of a second as the route's pace is counted. The
+// (which holds the screen as screen1.asc and the game's data), as a player's
+// game goes: the display question on screen for a second, answered for the
+// text display, the title for its own time, then the route to the screen
+// cleared with a key every third of a second as the route's pace is counted. The
 // recording is marked whole at the first moment the game waits after the last
 // key: the screen cleared, or too slow.
 namespace demo {
