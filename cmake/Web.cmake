@@ -44,6 +44,18 @@ target_link_options(garvolk-web PRIVATE
     -lidbfs.js
     --js-library ${PAGE_LIBRARY})
 
+# The speaker's voice for the page's audio worklet: the native tone queue and
+# voice on their own, a module with no loader, which the worklet instantiates
+# on the sound's thread.
+add_executable(garvolk-voice src/device/backend/web/voice/voice_calls.cpp
+    ${CMAKE_SOURCE_DIR}/src/device/backend/audio/speaker_voice.cpp
+    ${CMAKE_SOURCE_DIR}/src/device/backend/audio/tone_queue.cpp)
+set_target_properties(garvolk-voice PROPERTIES OUTPUT_NAME voice SUFFIX .wasm
+    RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR})
+target_compile_options(garvolk-voice PRIVATE -fno-exceptions)
+target_link_options(garvolk-voice PRIVATE -fno-exceptions -sSTANDALONE_WASM --no-entry
+    -sALLOW_MEMORY_GROWTH)
+
 # The page, and the game's data beside it with the list the page fetches.
 file(GLOB PAGE_FILES LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
 set(SITE_OUTPUTS)

@@ -22,7 +22,7 @@ EMSCRIPTEN_KEEPALIVE double web_file_bytes_handed() {
 }
 
 // Why a later game would end on the chart of size bytes, as the game reports
-// it ("error 62: Input past end in highscr.dat"); empty when it reads whole.
+// it ("error 62: Input past end of file in highscr.dat"); empty when it reads whole.
 EMSCRIPTEN_KEEPALIVE const char* web_chart_refusal(const char* bytes, int size) {
     static std::string refusal;
     refusal.clear();

@@ -71,10 +71,48 @@
         audio = new Context();
         audio.resume();
         restAfter(0.5);
+        if (voiceThread) startVoice();
     }
     function restAfter(seconds) {
         clearTimeout(restTimer);
         restTimer = setTimeout(() => audio.suspend(), seconds * 1000);
+    }
+
+    // Where the browser has audio worklets (a secure context), the speaker's
+    // voice runs on the sound's own thread, so the page's thread, however busy
+    // drawing, never starves it; elsewhere the program renders the samples and
+    // hands them over a little ahead. Until the worklet runs the speaker is
+    // silent, as before the first key.
+    let voiceThread = typeof AudioWorkletNode === 'function';
+    let voice = null;
+    let voiceAdded = 0;
+    function startVoice() {
+        const wasm = fetch('voice.wasm').then((r) => {
+            if (!r.ok) throw new Error('voice.wasm: ' + r.status);
+            return r.arrayBuffer();
+        });
+        audio.audioWorklet.addModule('voice-worklet.js').then(() => wasm).then((bytes) => {
+            const node = new AudioWorkletNode(audio, 'garvolk-voice', {
+                numberOfInputs: 0, outputChannelCount: [1],
+                processorOptions: { wasm: bytes, keep: !!watch.sound },
+            });
+            node.port.onmessage = (e) => voiceSaid(e.data);
+            node.connect(audio.destination);
+            voice = node;
+        }).catch(() => {
+            // The samples are rendered by the program then, as without worklets.
+            voiceThread = false;
+        });
+    }
+    // The voice at rest, once it has taken every sound handed to it: the
+    // sound sleeps half a second later. For the tests, the blocks it played.
+    function voiceSaid(said) {
+        if (said.resting !== undefined) {
+            if (said.resting === voiceAdded) restAfter(0.5);
+            return;
+        }
+        watch.sound.push({ frame: said.frame, samples: Array.from(said.samples) });
+        watch.soundRate = audio.sampleRate;
     }
 
     const chartName = 'highscr.dat';
@@ -145,7 +183,16 @@
                 showLines(text.replace(/\n$/, '').split('\n'));
             },
             audioRate() {
-                return audio && audio.state !== 'closed' ? audio.sampleRate : 0;
+                return audio && audio.state !== 'closed' && !voiceThread ? audio.sampleRate : 0;
+            },
+            voiceReady() {
+                return !!voice && !page.stopped;
+            },
+            voiceAdd(hz, seconds, now) {
+                if (audio.state === 'suspended') audio.resume();
+                clearTimeout(restTimer);
+                voice.port.postMessage([hz, seconds, now]);
+                voiceAdded += 1;
             },
             audioTime() {
                 return audio ? audio.currentTime : 0;
@@ -161,9 +208,9 @@
                 source.connect(audio.destination);
                 source.start(when);
                 if (watch.sound) {
-                    watch.sound.push({ when: when, samples: Array.from(samples) });
+                    watch.sound.push({ frame: Math.round(when * audio.sampleRate),
+                                       samples: Array.from(samples) });
                     watch.soundRate = audio.sampleRate;
-                    watch.soundTime = () => audio.currentTime;
                 }
             },
             // Under the tabs' lock, the chart as the other tabs left it is
@@ -300,6 +347,7 @@
         FS.mkdir('/store');
         FS.mount(FS.filesystems.IDBFS, {}, '/store');
         let finished = false;
+        let waiting = 0;
         const finish = () => {
             if (finished) return;
             finished = true;
@@ -317,7 +365,7 @@
                 'the page is closed.');
             return;
         }
-        const waiting = setTimeout(() => withoutStorage('The browser\'s storage for this site ' +
+        waiting = setTimeout(() => withoutStorage('The browser\'s storage for this site ' +
             'waits for a deletion of its data, which another tab of the site holds up: the ' +
             'chart lasts until this page is closed.'), storagePatience);
         syncStore(module, true).then(() => {

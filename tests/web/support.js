@@ -136,7 +136,7 @@ function ownScreens(screens) {
     const files = [];
     for (const [name, text, sign] of screens) {
         const file = path.join(folder, name);
-        fs.writeFileSync(file, text);
+        fs.writeFileSync(file, text, 'latin1');
         if (sign) execFileSync(path.join(build, 'garvolk-screen'), ['sign', file]);
         files.push(file);
     }
