@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "recorder/witness.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
+#include "device/files.h"
+#include "device/play_folder.h"
 #include "scores/chart_format.h"
 #include "screens/screen_file.h"
 #include "state/state.h"
@@ -14,13 +14,8 @@ namespace witness {
 namespace {
 
 // The sprite sheet and the title picture, by the names the game opens them.
-const char* const pictureFiles[] = {"sprite.grf", "garvolk"};
+const char* const pictureFiles[] = {spriteFile, titlePictureFile};
 constexpr int mostScreens = 32767;
-
-bool isRegularFile(const std::string& name) {
-    struct stat st = {};
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 }  // namespace
 
@@ -50,10 +45,17 @@ std::vector<std::string> watchedFiles() {
     return {chartFile};
 }
 
-std::string tally() {
-    int cleared = std::max(0, int(state.screenNumber) - 1);
-    return std::to_string(cleared) + (cleared == 1 ? " screen" : " screens") +
-           " cleared, final score " + std::to_string(int(state.totalScore));
+int screensCleared() {
+    // At the completion the screen number is already one past the last.
+    return std::max(0, int(state.screenNumber) - 1);
+}
+
+std::int32_t totalScore() {
+    return int(state.totalScore);
+}
+
+bool graphics() {
+    return state.graphicsMode;
 }
 
 }  // namespace witness

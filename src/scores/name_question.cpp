@@ -50,6 +50,7 @@ void enterHighScore() {
     }
     placeAt(table, rank, {"", state.totalScore});
     table[rank].name = storableName(lineInput("What is your name", true));
+    devices().machine.nameTaken(table[rank].name);
     const HighScoreEntry entry = table[rank];
     // The save ahead leaves the chart shown the game's own.
     devices().machine.saveAhead(chartFile, [&] {

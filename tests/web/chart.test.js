@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The chart moves between the page and the native game: a native chart
-// loaded, played into and downloaded is the chart the native game saves of
-// the same ending; a chart a later game would end on is refused, and nothing
-// changes.
+// The chart of the visitor's own screens, kept in the browser's storage
+// across a reload, and moved between the page and the native game: a native
+// chart loaded, played into and downloaded is the chart the native game saves
+// of the same ending; a chart a later game would end on is refused, and
+// nothing changes.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -12,7 +13,44 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const t = require('./support.js');
 
-const shared = t.forTests(test);
+const web = t.pageSession();
+
+test('the visitor\'s own screens play, and the chart they write outlives a reload', async () => {
+    const files = t.ownScreens([['screen1.asc', t.emptyScreen(), true],
+                              ['screen2.asc', t.emptyScreen(), true]]);
+    const complete = async (page, name) => {
+        await t.openOwn(page, files);
+        await t.press(page, 'n', 'Enter');
+        await t.untilScreenHas(page, 'Your final score was:');
+        await t.press(page, 'Space');
+        if (name) {
+            await t.untilScreenHas(page, 'What is your name?');
+            // Keys typed in the screen's text go to the game too.
+            await page.locator('#screen-text').focus();
+            await page.keyboard.type(name);
+            await t.press(page, 'Enter');
+        }
+        await t.untilScreenHas(page, 'HIGH SCORE CHART');
+    };
+    const page = await web.openPage();
+    await complete(page, 'Tess Tipper');
+    assert.match(await t.screenText(page), /\d \.\s+-?\d+\s+Tess Tipper/);
+    await t.press(page, 'Space');
+    await t.untilScreenHas(page, 'Do you wish to play again?');
+    await t.press(page, 'n', 'Enter');
+    assert.equal((await t.ended(page)).status, 0);
+
+    // A reload, and the same screens again: the same score no longer
+    // qualifies, as the chart is the one kept.
+    await page.reload();
+    await t.untilScreenHas(page, t.question);
+    await complete(page, null);
+    assert.match(await t.screenText(page), /\d \.\s+-?\d+\s+Tess Tipper/);
+    // The shipped screens keep a chart of their own.
+    await page.locator('#shipped-screens').click();
+    await t.untilScreenHas(page, t.question);
+    await page.close();
+});
 
 // The chart the native game saves in a folder holding chart (none when
 // null) once a later game ends with score and name.
@@ -47,7 +85,7 @@ test('a native chart loaded, played into and downloaded is the native game\'s sa
     const file = path.join(folder, 'highscr.dat');
     fs.writeFileSync(file, native);
     const screens = t.ownScreens([1, 2].map((n) => ['screen' + n + '.asc', t.emptyScreen(), true]));
-    const page = await t.openPage(shared.browser, shared.server.url);
+    const page = await web.openPage();
     await t.openOwn(page, screens);
     await loadChart(page, file);
     await t.untilMessage(page, /The chart of the screens in play is highscr\.dat now/);

@@ -11,14 +11,14 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const t = require('./support.js');
 
-const shared = t.forTests(test);
+const web = t.pageSession();
 
 // A tab that keeps the sound it plays, at its question.
 async function listeningPage() {
-    const page = await shared.browser.newPage();
+    const page = await web.browser.newPage();
     page.errors = [];
     page.on('pageerror', (e) => page.errors.push(String(e)));
-    await page.goto(shared.server.url + '?keep-sound');
+    await page.goto(web.server.url + '?keep-sound');
     await t.untilScreenHas(page, t.question);
     return page;
 }

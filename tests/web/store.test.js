@@ -11,9 +11,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const t = require('./support.js');
 
-const shared = t.forTests(test);
+const web = t.pageSession();
 
-const openPage = () => t.openPage(shared.browser, shared.server.url);
 
 // A set of n empty screens, told apart from other sets by its time limit.
 function emptySet(n, limit) {
@@ -58,7 +57,7 @@ function storedFiles(page) {
 }
 
 test('files without a screen1.asc are refused as garvolk --here refuses a folder', async () => {
-    const page = await openPage();
+    const page = await web.openPage();
     for (const names of [['my.asc'], ['screen2.asc', 'Screen1.asc']]) {
         const files = t.ownScreens(names.map((name) => [name, t.emptyScreen(), true]));
         const before = await page.evaluate(() => window.gamePage.started);
@@ -80,7 +79,7 @@ test('of a large screen file the game is handed what it may read, and an unreada
     const large = path.join(folder, 'screen2.asc');
     fs.closeSync(fs.openSync(large, 'w'));
     fs.truncateSync(large, 1536 * 1024 * 1024);
-    const page = await openPage();
+    const page = await web.openPage();
     await t.openOwn(page, [first, large]);
     const handed = new Map(await page.evaluate(() => window.gamePage.handed));
     assert.equal(handed.get('screen2.asc'), 1024 * 1024 + 1);
@@ -94,7 +93,7 @@ test('of a large screen file the game is handed what it may read, and an unreada
 
     // A file the browser cannot read at all, as one changed on the disk
     // since it was chosen.
-    const refusing = await shared.browser.newPage();
+    const refusing = await web.browser.newPage();
     await refusing.addInitScript(() => {
         const slice = File.prototype.slice;
         File.prototype.slice = function (...args) {
@@ -102,7 +101,7 @@ test('of a large screen file the game is handed what it may read, and an unreada
             return { arrayBuffer: () => Promise.reject(new DOMException('gone', 'NotReadableError')) };
         };
     });
-    await refusing.goto(shared.server.url);
+    await refusing.goto(web.server.url);
     await t.untilScreenHas(refusing, t.question);
     const before = await refusing.evaluate(() => window.gamePage.started);
     await refusing.locator('#open-screens').setInputFiles([first, large]);
@@ -115,7 +114,7 @@ test('of a large screen file the game is handed what it may read, and an unreada
 test('each set of screens keeps a chart of its own, named by its digest', async () => {
     const setA = emptySet(2, 102);
     const setB = emptySet(3, 102);
-    const page = await openPage();
+    const page = await web.openPage();
     await t.playToChart(page, setA, 'Anna Apple');
     assert.ok((await storedFiles(page)).includes('/store/' + digestOf(setA) + '/highscr.dat'));
     await t.playToChart(page, setB, 'Bert Bell');
@@ -125,9 +124,9 @@ test('each set of screens keeps a chart of its own, named by its digest', async 
     await page.close();
     // A page that is no secure context names the set with the digest the
     // site carries: the same chart.
-    const plain = await shared.browser.newPage();
+    const plain = await web.browser.newPage();
     await plain.addInitScript(() => Object.defineProperty(window, 'isSecureContext', { value: false }));
-    await plain.goto(shared.server.url);
+    await plain.goto(web.server.url);
     await t.untilScreenHas(plain, t.question);
     await t.openOwn(plain, setA);
     const chartA = await downloadedChart(plain);
@@ -139,7 +138,7 @@ test('each set of screens keeps a chart of its own, named by its digest', async 
 
 test('the chart all own screens shared before is kept and offered for download', async () => {
     const shared = '"Old Olga",999\r\n"",0\r\n"",0\r\n';
-    const page = await openPage();
+    const page = await web.openPage();
     assert.equal(await page.locator('#download-shared-chart').isVisible(), false);
     // The storage as the page left it when every set shared one chart.
     await page.evaluate((text) => new Promise((resolve, reject) => {
@@ -169,14 +168,14 @@ test('the chart all own screens shared before is kept and offered for download',
 test('a name typed is kept through a reload or a closed tab at the chart', async () => {
     for (const [how, limit] of [['reload', 104], ['close', 105]]) {
         const set = emptySet(2, limit);
-        let page = await openPage();
+        let page = await web.openPage();
         await t.playToChart(page, set, 'Kept');
         if (how === 'reload') {
             await page.reload();
             await t.untilScreenHas(page, t.question);
         } else {
             await page.close();
-            page = await openPage();
+            page = await web.openPage();
         }
         await t.openOwn(page, set);
         assert.match(await downloadedChart(page), /"Kept",/, how);
@@ -186,11 +185,11 @@ test('a name typed is kept through a reload or a closed tab at the chart', async
 
 test('site data cleared during a game: the save opens the storage again', async () => {
     const set = emptySet(2, 106);
-    const page = await openPage();
+    const page = await web.openPage();
     await t.playToChart(page, set, 'Clea Cleared', async () => {
         const cdp = await page.context().newCDPSession(page);
         await cdp.send('Storage.clearDataForOrigin',
-            { origin: shared.server.url.replace(/\/$/, ''), storageTypes: 'all' });
+            { origin: web.server.url.replace(/\/$/, ''), storageTypes: 'all' });
     });
     assert.doesNotMatch(await t.pastChart(page), /Disk full|error/i);
     assert.ok((await storedFiles(page)).includes('/store/' + digestOf(set) + '/highscr.dat'));
@@ -204,8 +203,8 @@ test('site data cleared during a game: the save opens the storage again', async 
 test('a deletion of the storage held up by another tab: the page says so and plays', async () => {
     // A tab of the site that holds the storage open, as a page that never
     // lets its connection go, and asks for the site's data to be deleted.
-    const holder = await shared.browser.newPage();
-    await holder.goto(shared.server.url + 'style.css');
+    const holder = await web.browser.newPage();
+    await holder.goto(web.server.url + 'style.css');
     await holder.evaluate(() => new Promise((resolve) => {
         const open = indexedDB.open('/store');
         open.onsuccess = () => {
@@ -214,8 +213,8 @@ test('a deletion of the storage held up by another tab: the page says so and pla
             deletion.onblocked = () => resolve();
         };
     }));
-    const page = await shared.browser.newPage();
-    await page.goto(shared.server.url);
+    const page = await web.browser.newPage();
+    await page.goto(web.server.url);
     await t.untilMessage(page, /waits for a deletion of its data, which another tab of the site holds up/);
     await t.untilScreenHas(page, t.question);
     // It plays with the chart in memory, and saves without a fault.

@@ -101,18 +101,39 @@ async function press(page, ...keys) {
 
 module.exports = { site, serve, launch, until, untilScreenHas, screenText, press, chromiumPath };
 
-// The native build, whose tools make the fixtures.
+// --- What the test files share ----------------------------------------------
+// Each test file runs in a process of its own, side by side with the others,
+// with its own server on a port of its own and its own browser.
+
+// The native build whose tools make the fixtures, and the source tree.
 const build = path.resolve(process.env.GARVOLK_BUILD || path.join(__dirname, '../../build'));
+const source = path.resolve(__dirname, '../..');
 const question = 'Do you require VGA graphics mode ?';
 
-// A new tab of the site at its question, its uncaught errors kept.
-async function openPage(browser, url) {
-    const page = await browser.newPage();
-    page.errors = [];
-    page.on('pageerror', (e) => page.errors.push(String(e)));
-    await page.goto(url);
-    await untilScreenHas(page, question);
-    return page;
+// The site's server and a browser for the tests of the file that calls it,
+// started before its first test and taken down after its last.
+function pageSession() {
+    const test = require('node:test');
+    const session = {};
+    test.before(async () => {
+        session.server = await serve();
+        session.browser = await launch();
+    });
+    test.after(async () => {
+        await session.browser.close();
+        session.server.close();
+    });
+    // A new tab at the site, once it asks its question; the page's uncaught
+    // errors are kept in page.errors.
+    session.openPage = async () => {
+        const page = await session.browser.newPage();
+        page.errors = [];
+        page.on('pageerror', (e) => page.errors.push(String(e)));
+        await page.goto(session.server.url);
+        await untilScreenHas(page, question);
+        return page;
+    };
+    return session;
 }
 
 // Opens the visitor's own screens and waits for the program that plays them
@@ -127,6 +148,18 @@ async function openOwn(page, files) {
 
 function ended(page) {
     return until(page, 'the end of the program', (p) => p.evaluate(() => window.gamePage.ended));
+}
+
+// The moves of the route the native solver finds, as arrow keys.
+function route(screen) {
+    const said = execFileSync(path.join(build, 'garvolk-screen'), ['solve', screen],
+        { encoding: 'utf8' });
+    const moves = said.match(/moves: (.*)/)[1].trim().split(/\s+/);
+    const arrows = { U: 'ArrowUp', D: 'ArrowDown', L: 'ArrowLeft', R: 'ArrowRight' };
+    const keys = [];
+    for (const move of moves)
+        for (let i = 0; i < Number(move.slice(1)); ++i) keys.push(arrows[move[0]]);
+    return keys;
 }
 
 // Screen files of the visitor's own in a folder of their own: signed by the
@@ -174,29 +207,14 @@ async function pastChart(page) {
     return screenText(page);
 }
 
-// The message the page shows, once it matches.
+// Waits until the page's message matches.
 function untilMessage(page, pattern, seconds) {
     return until(page, 'a message like ' + pattern, async (p) =>
         pattern.test(await p.locator('#message').textContent()), seconds);
 }
 
-// The site served and a browser started for the tests of a file, both closed
-// after them: their server and browser.
-function forTests(test) {
-    const shared = {};
-    test.before(async () => {
-        shared.server = await serve();
-        shared.browser = await launch();
-    });
-    test.after(async () => {
-        await shared.browser.close();
-        shared.server.close();
-    });
-    return shared;
-}
-
-Object.assign(module.exports, { forTests, build, question, openPage, openOwn, ended, ownScreens, emptyScreen,
-    playToChart, pastChart, untilMessage });
+Object.assign(module.exports, { build, source, question, pageSession, openOwn, ended, route,
+    ownScreens, emptyScreen, playToChart, pastChart, untilMessage });
 
 // The canvas as 640x480 palette numbers, one hex digit a pixel, row after
 // row ('?' for a colour outside the palette).
