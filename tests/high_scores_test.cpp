@@ -641,9 +641,14 @@ class SavesAhead : public ScriptedMachine {
         save();
         ahead_ = true;
     }
-    void saveShared(const std::string&, const std::function<void()>& save) override {
-        if (std::exchange(ahead_, false)) return;
-        save();
+    std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
+                                       const std::function<bool()>& endingAsked) override {
+        made_ = std::exchange(ahead_, false);
+        return ScriptedMachine::holdFile(name, patience, endingAsked);
+    }
+    void writeFile(const std::string& name, const std::string& newName,
+                   std::string_view bytes) override {
+        if (!made_) ScriptedMachine::writeFile(name, newName, bytes);
     }
     std::string pollKey() override {
         if (!atChart && devices().text.rowText(3).find("HIGH SCORE CHART") != std::string::npos) {
@@ -656,6 +661,7 @@ class SavesAhead : public ScriptedMachine {
 
   private:
     bool ahead_ = false;
+    bool made_ = false;
 };
 
 // An entry saved ahead is in the file by the time the chart is shown, placed

@@ -2,8 +2,7 @@
 // What the page asks of the game's own rules outside a game: how much of a
 // file the game may read, and whether a chart the visitor brings would be read
 // by a later game. The web build exports these by name.
-#include <cstdio>
-#include <fstream>
+#include <cstddef>
 #include <string>
 
 #include "device/error.h"
@@ -24,18 +23,12 @@ double web_file_bytes_handed() {
 const char* web_chart_refusal(const char* bytes, int size) {
     static std::string refusal;
     refusal.clear();
-    const std::string checked = "/tmp/chart-to-load";
-    {
-        std::ofstream out(checked, std::ios::binary | std::ios::trunc);
-        out.write(bytes, size);
-    }
     try {
-        FileStream in(checked, ReadCheck{});
+        FileStream in(FileAnswer{0, std::string(bytes, std::size_t(size)), 0});
         chartTable(in);
     } catch (const GameError& failure) {
         refusal = fatalWords(failure.number, chartFile);
     }
-    std::remove(checked.c_str());
     return refusal.c_str();
 }
 }

@@ -105,7 +105,7 @@ test('of a large screen file the game is handed what it may read, and an unreada
     await t.untilScreenHas(refusing, t.question);
     const before = await refusing.evaluate(() => window.gamePage.started);
     await refusing.locator('#open-screens').setInputFiles([first, large]);
-    await t.untilMessage(refusing, /screen2\.asc cannot be read \(NotReadableError\): nothing was played/);
+    await t.untilMessage(refusing, /screen2\.asc cannot be read \(NotReadableError\), so nothing was played/);
     assert.equal(await refusing.evaluate(() => window.gamePage.started), before);
     await refusing.close();
     fs.rmSync(folder, { recursive: true, force: true });

@@ -12,26 +12,61 @@
 #include "device/error.h"
 #include "device/idle_wait.h"
 
-// The chart is saved under the tabs' shared lock and is in the browser's
-// storage before the save returns. A save that fails keeps nothing of it.
-void WebMachine::saveShared(const std::string&, const std::function<void()>& save) {
-    // The entry saved ahead is in the chart already, and other tabs may have
-    // placed theirs around it since.
-    if (std::exchange(savedAhead_, false)) return;
-    page_chart_lock();
-    try {
-        save();
-    } catch (...) {
-        page_chart_unlock(0);
-        throw;
+namespace {
+
+// The chart under the tabs' shared lock: it is in the browser's storage before
+// a kept save returns; a save that fails keeps nothing of it.
+class TabsHold : public FileHold {
+  public:
+    TabsHold() { page_chart_lock(); }
+    ~TabsHold() override {
+        if (!let_) page_chart_unlock(0);
     }
-    if (int refused = page_chart_unlock(1)) throw GameError{refused};
+    TabsHold(const TabsHold&) = delete;
+    TabsHold& operator=(const TabsHold&) = delete;
+
+    void keep() override {
+        let_ = true;
+        if (int refused = page_chart_unlock(1)) throw GameError{refused};
+    }
+
+  private:
+    bool let_ = false;
+};
+
+// The game's own save of a chart saved ahead: it holds nothing, and what it
+// writes is not written, as the chart holds the entry already, with whatever
+// other tabs placed around it since.
+class MadeAhead : public FileHold {
+  public:
+    explicit MadeAhead(bool& skipping) : skipping_(skipping) { skipping_ = true; }
+    ~MadeAhead() override { skipping_ = false; }
+    MadeAhead(const MadeAhead&) = delete;
+    MadeAhead& operator=(const MadeAhead&) = delete;
+
+  private:
+    bool& skipping_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileHold> WebMachine::holdFile(const std::string& name, double,
+                                               const std::function<bool()>&) {
+    if (!savedAhead_.empty() && std::exchange(savedAhead_, {}) == name)
+        return std::make_unique<MadeAhead>(writesMade_);
+    return std::make_unique<TabsHold>();
 }
 
-void WebMachine::saveAhead(const std::string&, const std::function<void()>& save) {
+void WebMachine::writeFile(const std::string& name, const std::string& newName,
+                           std::string_view bytes) {
+    if (writesMade_) return;
+    FileSide::writeFile(name, newName, bytes);
+}
+
+void WebMachine::saveAhead(const std::string& name, const std::function<void()>& save) {
     try {
         save();
-        savedAhead_ = true;
+        savedAhead_ = name;
     } catch (const GameError&) {
         // Nothing is saved: the game's own save, still to come, saves the
         // entry or says why it cannot.
@@ -63,6 +98,18 @@ void WebMachine::present() {
     CanvasPicture::Rect changed = picture_.draw(*displays_, page_now_ms());
     if (changed.w > 0)
         page_show_picture(picture_.rgba(), changed.x, changed.y, changed.w, changed.h);
+    // The line editor's caret is shown exactly while a line is read: the page
+    // then offers the phone's own keyboard and reads the prompt out. The page
+    // hears of a line's end before the screen that follows it, and of a
+    // line's start after the screen that holds its prompt.
+    const bool reading = displays_->caret.visible;
+    if (lineRead_ && !reading) page_line_read(0, displays_->caret.row);
+    presentText();
+    if (!lineRead_ && reading) page_line_read(1, displays_->caret.row);
+    lineRead_ = reading;
+}
+
+void WebMachine::presentText() {
     const TextScreen& console = displays_->console();
     if (&console == textFrom_ && console.version() == textVersion_) return;
     textFrom_ = &console;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "device/animation_pacer.h"
 #include "device/backend/web/canvas_picture.h"
@@ -29,11 +30,17 @@ class WebMachine : public Machine {
     bool openWindow() override { return true; }
     void sound(int hz, double seconds) override;
     void animationStep() override;
-    // The chart's save runs under the lock every tab of the site shares.
-    void saveShared(const std::string& name, const std::function<void()>& save) override;
-    // The entry is saved as soon as the name is in, so a tab reloaded or
-    // closed at the chart loses nothing.
+    // The page's play folder is its own; a file is held under the lock every
+    // tab of the site shares, which brings the file in from the browser's
+    // storage and, when kept, puts it back there before it lets go.
+    std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
+                                       const std::function<bool()>& endingAsked) override;
+    // The chart is saved as soon as the name is in, so a tab reloaded or
+    // closed at the chart loses nothing; the game's own save after the chart
+    // then writes nothing.
     void saveAhead(const std::string& name, const std::function<void()>& save) override;
+    void writeFile(const std::string& name, const std::string& newName,
+                   std::string_view bytes) override;
 
     // Tells the page how the program ended: the exit status and what the
     // terminal would have said, line by line.
@@ -43,6 +50,8 @@ class WebMachine : public Machine {
     // Takes in the keys pressed in the page; true when any came.
     bool takeKeys();
     void present();
+    // The screen's characters, when they changed.
+    void presentText();
 
     const Displays* displays_ = nullptr;
     KeyBuffer keys_;
@@ -51,8 +60,12 @@ class WebMachine : public Machine {
     // The text screen and version the page's text was last made from.
     const TextScreen* textFrom_ = nullptr;
     std::uint64_t textVersion_ = 0;
+    // Whether the page was last told a line is being read.
+    bool lineRead_ = false;
     WebSpeaker speaker_;
     AnimationPacer pacer_;
-    // The next save of the chart is made already, ahead.
-    bool savedAhead_ = false;
+    // The file whose next save is made already, ahead, and whether that save
+    // is under way.
+    std::string savedAhead_;
+    bool writesMade_ = false;
 };
