@@ -129,8 +129,9 @@ keys -l "$(mouse 0 58 10)$(mouse 3 58 10)"
 waitFor "Brush      A 65"
 keys -l "$(mouse 0 18 7)$(mouse 3 18 7)"
 waitForCell 7 18 "A"
+# The question beside the whole map, in fewer words.
 keys q
-waitFor "Unsaved changes. Save them?"
+waitFor "Unsaved changes. Save? y/n, Esc stays"
 keys n
 [[ $(status_of wide) == 0 ]] || fail "the wide editor's exit status is $(status_of wide)"
 

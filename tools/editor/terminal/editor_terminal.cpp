@@ -236,7 +236,8 @@ void play(Editor& editor, EditorTerminal& terminal, const std::string& screen) {
         looked = failure.what();
     }
     if (!game) {
-        editor.tell("cannot play: the game is not beside garvolk-screen (" + looked + ")", true);
+        editor.tell("cannot play: the game is not beside garvolk-screen (" + looked + ")", true,
+                    {"cannot play: the game is not found"});
         return;
     }
     std::string folder;
@@ -244,10 +245,12 @@ void play(Editor& editor, EditorTerminal& terminal, const std::string& screen) {
         folder = makePlayFolder(*game, screen);
     } catch (const GameError& e) {
         const char* temporary = std::getenv("TMPDIR");
-        editor.tell("cannot play: the play folder cannot be made: error " +
-                        std::to_string(e.number) + " (" + errorMessage(e.number) + ")" +
-                        (temporary ? std::string(" in TMPDIR=") + temporary : ""),
-                    true);
+        const std::string said =
+            "cannot play: the play folder cannot be made: error " + std::to_string(e.number);
+        const std::string where = temporary ? std::string(" in TMPDIR=") + temporary : "";
+        editor.tell(said + " (" + errorMessage(e.number) + ")" + where, true,
+                    {said + where, said,
+                     "cannot play: no folder (error " + std::to_string(e.number) + ")"});
         return;
     }
     terminal.suspend();
@@ -255,11 +258,12 @@ void play(Editor& editor, EditorTerminal& terminal, const std::string& screen) {
     terminal.resume();
     removePlayFolder(folder);
     if (status < 0)
-        editor.tell("cannot play: " + game->program + " did not start", true);
+        editor.tell("cannot play: " + game->program + " did not start", true,
+                    {"cannot play: the game did not start"});
     else
         editor.tell(
             "the game ended with exit status " + std::to_string(status) + "; back in the editor",
-            status != 0);
+            status != 0, {"the game ended with status " + std::to_string(status)});
 }
 
 }  // namespace
