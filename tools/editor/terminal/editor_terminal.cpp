@@ -16,6 +16,8 @@
 #include "device/backend/terminal/signals.h"
 #include "device/backend/terminal/terminal.h"
 #include "editor/play.h"
+#include "editor/screen_document.h"
+#include "editor/terminal/crash_rescue.h"
 #include "launcher/install_paths.h"
 
 namespace {
@@ -271,6 +273,7 @@ void play(Editor& editor, EditorTerminal& terminal, const std::string& screen) {
 int runEditorInTerminal(Editor& editor) {
     catchEndingSignals();
     EditorTerminal terminal;
+    CrashRescue rescue;
     while (!editor.finished()) {
         if (int signal = endingSignal()) return 128 + signal;
         if (terminal.resized()) editor.resize(terminal.width(), terminal.height());
@@ -281,6 +284,9 @@ int runEditorInTerminal(Editor& editor) {
             continue;
         }
         editor.handle(*event);
+        rescue.keep(editor.name(), editor.modified()
+                                       ? std::optional<std::string>(screenBytes(editor.content()))
+                                       : std::nullopt);
         if (std::optional<std::string> screen = editor.takePlayRequest())
             play(editor, terminal, *screen);
     }

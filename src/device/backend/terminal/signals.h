@@ -15,3 +15,7 @@ void catchEndingSignals();
 // The number of an ending signal that arrived, or 0.
 int endingSignal();
 void repairOnCrash(void (*repair)());
+// What a crash keeps besides the terminal: keep runs before the repair (it
+// writes what would be lost), tell after it, on the terminal given back (it
+// says what was kept). Both must be async-signal-safe; nullptr for none.
+void keepOnCrash(void (*keep)(), void (*tell)());
