@@ -51,7 +51,7 @@ test-web:
 	elif ! command -v node >/dev/null; then \
 		skip "Node.js (Debian: nodejs) is not installed"; \
 	else \
-		$(MAKE) --no-print-directory web && tests/web/run $(WEB)/site $(BUILD); \
+		$(MAKE) --no-print-directory web && tests/web/run $(WEB)/site $(BUILD) $(JOBS); \
 	fi
 
 # The game in a web page: a static folder, $(WEB)/site, built with Debian's
