@@ -16,10 +16,13 @@
 #include "device/backend/real_machine.h"
 #include "device/backend/recording/recording.h"
 #include "device/backend/recording/recording_file.h"
+#include "device/backend/recording/screens_digest.h"
 #include "device/backend/terminal/held_messages.h"
 #include "device/backend/window_port.h"
 #include "device/error.h"
+#include "device/printable.h"
 #include "game/startup.h"
+#include "recorder/check_report.h"
 #include "recorder/session.h"
 
 namespace fs = std::filesystem;
@@ -30,10 +33,13 @@ constexpr int cannotStart = 2;
 
 const char* const usageText =
     "usage: garvolk-recorder record FILE [--force]\n"
-    "       garvolk-recorder replay FILE [--check]\n";
+    "       garvolk-recorder replay FILE [--check [--json]] [--shipped DIR]\n";
 
+// Every refusal names what came from outside (a path, a stored file's name,
+// a recorded message) with its control bytes shown, never sent to the
+// terminal.
 int refuse(const std::string& why) {
-    std::fprintf(stderr, "garvolk: %s\n", why.c_str());
+    std::fprintf(stderr, "garvolk: %s\n", printable(why).c_str());
     return cannotStart;
 }
 
@@ -105,7 +111,15 @@ class ReplayFolder {
     fs::path path_;
 };
 
-int replay(const std::string& path, bool check) {
+// What replay is asked for: shown, or checked for people or as JSON, beside
+// the install's screens (the folder of the shipped screens, or none).
+struct ReplayAsked {
+    bool check = false;
+    bool json = false;
+    std::string shipped;
+};
+
+int replay(const std::string& path, const ReplayAsked& asked) {
     recording::Recording rec;
     std::optional<ReplayFolder> folder;
     try {
@@ -120,7 +134,7 @@ int replay(const std::string& path, bool check) {
         return refuse(path + ": " + error.what());
     }
     session::Replayed replayed;
-    if (check) {
+    if (asked.check) {
         replayed = session::replay(rec);
     } else {
         HeldMessages held;
@@ -141,10 +155,17 @@ int replay(const std::string& path, bool check) {
         machine.reset();
         held.release(replayed.exitStatus() != 0);
     }
-    std::printf("%s: %s\n", path.c_str(), replayed.outcome.c_str());
+    const std::string shipped =
+        asked.shipped.empty() ? "" : recording::folderScreensDigest(asked.shipped);
+    if (asked.json)
+        std::printf("%s\n", session::checkJson(path, replayed, shipped).c_str());
+    else
+        for (const std::string& line : session::checkLines(path, replayed, shipped))
+            std::printf("%s\n", line.c_str());
     if (!replayed.diverged.empty())
-        std::fprintf(stderr, "garvolk: %s: the replay left the recording %s\n", path.c_str(),
-                     replayed.diverged.c_str());
+        std::fprintf(
+            stderr, "garvolk: %s\n",
+            printable(path + ": the replay left the recording " + replayed.diverged).c_str());
     return replayed.exitStatus();
 }
 
@@ -152,17 +173,30 @@ int replay(const std::string& path, bool check) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() < 2 || args.size() > 3) {
+    if (args.size() < 2) {
         std::fputs(usageText, stderr);
         return cannotStart;
     }
     const std::string& command = args[0];
     const std::string& path = args[1];
-    const std::string option = args.size() == 3 ? args[2] : "";
-    if (command == "record" && (option.empty() || option == "--force"))
-        return record(path, !option.empty());
-    if (command == "replay" && (option.empty() || option == "--check"))
-        return replay(path, !option.empty());
+    const std::vector<std::string> options(args.begin() + 2, args.end());
+    if (command == "record" && options.size() <= 1 && (options.empty() || options[0] == "--force"))
+        return record(path, !options.empty());
+    if (command == "replay") {
+        ReplayAsked asked;
+        bool known = true;
+        for (std::size_t i = 0; i < options.size() && known; ++i) {
+            if (options[i] == "--check")
+                asked.check = true;
+            else if (options[i] == "--json")
+                asked.json = true;
+            else if (options[i] == "--shipped" && i + 1 < options.size())
+                asked.shipped = options[++i];
+            else
+                known = false;
+        }
+        if (known && (asked.check || !asked.json)) return replay(path, asked);
+    }
     std::fputs(usageText, stderr);
     return cannotStart;
 }

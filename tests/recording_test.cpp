@@ -175,7 +175,8 @@ class EndingMachine : public ScriptedMachine {
 
   private:
     void endHere(EndAt where) {
-        if (where == where_ && clock() >= at_) throw ProgramEnd{status_, "asked to end"};
+        // As the real machine ends: the status alone.
+        if (where == where_ && clock() >= at_) throw ProgramEnd{status_};
     }
     int status_;
     double at_;
@@ -190,10 +191,11 @@ TEST_F(RecordingRun, EndsTheMachineCausedReplayAsTheyCame) {
     };
     // The last: the first block of a file the game reads, the chart of the
     // first game, a moment after the title.
+    // A window closes only where one opened.
     for (const Case& c : {Case{143, 36009.5, EndAt::idle}, Case{0, 36009.5, EndAt::idle},
                           Case{129, 36009.5, EndAt::poll}, Case{143, 36001, EndAt::fileBlock}}) {
         EndingMachine player(c.status, c.at, c.where);
-        scriptShortGame(player, false);
+        scriptShortGame(player, c.status == 0);
         const Recording rec = readRecording(recordOn(player));
         ASSERT_TRUE(rec.machineEnd);
         ASSERT_TRUE(rec.ending);
@@ -202,6 +204,7 @@ TEST_F(RecordingRun, EndsTheMachineCausedReplayAsTheyCame) {
         EXPECT_EQ(replayed.diverged, "");
         EXPECT_EQ(replayed.ending.status, c.status);
         EXPECT_FALSE(replayed.cutShort);
+        EXPECT_TRUE(replayed.machineEnded);
     }
 }
 
@@ -284,7 +287,7 @@ TEST_F(RecordingRun, AChangedPathIsNamedAtItsFirstDifference) {
         {"a score the game never made", [](Recording& r) { r.ending->last.counters[1] += 10; },
          "at the end: totalScore 10 recorded, 0 replayed"},
         {"the game ending otherwise", [](Recording& r) { r.ending->status = 1; },
-         "at the end: the game the player ended the game where the recording ended with status 1"},
+         "at the end: replayed, the player pressed Q, where the recording says a fatal error"},
         {"a key more than the game takes",
          [](Recording& r) {
              r.keys.push_back({"x", 1});

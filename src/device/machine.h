@@ -6,6 +6,11 @@
 
 struct Displays;
 
+// What the game tells of its own course as it goes: a game begins; a game
+// ends, once its final score stands (the screens completed, too slow for the
+// next screen, savaged by a dog) or at Q.
+enum class GameNews { begins, completed, tooSlow, dog, quit };
+
 // How the emulated PC is realised: a terminal and a window, or a script in the
 // tests. The game never sees this; the device services in this folder do.
 class Machine {
@@ -70,4 +75,10 @@ class Machine {
     virtual void saveShared(const std::string& /*name*/, const std::function<void()>& save) {
         save();
     }
+
+    // The game's news of its course, and the name the chart takes for the
+    // game just ended. A check of a recording tallies each game from them; a
+    // machine that keeps no tally ignores them.
+    virtual void gameNews(GameNews) {}
+    virtual void nameTaken(const std::string& /*name*/) {}
 };

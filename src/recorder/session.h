@@ -2,11 +2,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "device/backend/recording/recording.h"
 #include "device/backend/recording/writer.h"
 #include "device/machine.h"
+#include "recorder/game_result.h"
 
 // Whole runs of the game, recorded or replayed, in the folder the program is
 // in. The devices of the run are installed here.
@@ -23,16 +26,33 @@ recording::Ending playToEnd(const std::function<void()>& play);
 recording::Ending record(Machine& inner, recording::Writer& writer,
                          std::function<double()> seconds);
 
+// A recording replayed. What it says of the games and of the end of the
+// program comes from the replayed game alone: its counters when each game
+// ended, the endings it took itself, and whether the end of the program came
+// from the machine (a signal, the window closed or its display lost, which
+// the recording may only give the statuses the program itself gives them).
 struct Replayed {
-    recording::Ending ending;  // how the replayed game ended, or stopped
+    recording::Ending ending;  // how the replayed program ended, or stopped
     bool cutShort = false;     // the recording ended before its game did
     bool watcherEnded = false;
     int watcherStatus = 0;
     std::string diverged;  // where it left the recording's path, or ""
-    std::string outcome;   // screens cleared, score, how it ended
+
+    // Every game that reached its ending, in order; a game the program's end
+    // or the recording's cut it off in the middle of is unfinished instead.
+    std::vector<GameResult> games;
+    std::optional<GameResult> unfinished;
+    bool machineEnded = false;  // the program's end came from the machine
+    bool quit = false;          // it came at Q (else at "no" to another game)
+    std::string screens;        // the digest of the screens it holds
 
     int exitStatus() const { return watcherEnded ? watcherStatus : diverged.empty() ? 0 : 1; }
 };
+
+// How the replayed program ended, in a few words ("the player pressed Q",
+// "ended by signal 15", "a fatal error: ..."); every text from the recording
+// in it made printable.
+std::string programEnding(const Replayed& replayed);
 
 // Replays the recording in the current folder, whose files it writes there
 // first: alone as fast as it goes, or shown on shower, which then says how it

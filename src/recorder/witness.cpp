@@ -50,10 +50,17 @@ std::vector<std::string> watchedFiles() {
     return {chartFile};
 }
 
-std::string tally() {
-    int cleared = std::max(0, int(state.screenNumber) - 1);
-    return std::to_string(cleared) + (cleared == 1 ? " screen" : " screens") +
-           " cleared, final score " + std::to_string(int(state.totalScore));
+int screensCleared() {
+    // At the completion the screen number is already one past the last.
+    return std::max(0, int(state.screenNumber) - 1);
+}
+
+std::int32_t totalScore() {
+    return int(state.totalScore);
+}
+
+bool graphics() {
+    return state.graphicsMode;
 }
 
 }  // namespace witness

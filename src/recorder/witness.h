@@ -18,7 +18,10 @@ std::vector<std::int64_t> counters();
 std::vector<std::string> playFolderFiles();
 std::vector<std::string> watchedFiles();
 
-// The screens cleared and the score of the game on now (or the last one).
-std::string tally();
+// The game on now (or the last one): the screens it has cleared, its score,
+// and whether it is played in the window.
+int screensCleared();
+std::int32_t totalScore();
+bool graphics();
 
 }  // namespace witness

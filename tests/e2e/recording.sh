@@ -37,10 +37,23 @@ keys player q
 [[ $(status_of player) == 0 ]] || fail "the recorded game ended with $(status_of player): $(cat "$work/player.err")"
 
 status=0
-"$recorder" replay "$rec" --check >"$work/check.out" 2>"$work/check.err" || status=$?
+"$recorder" replay "$rec" --check --shipped "$build/play" >"$work/check.out" 2>"$work/check.err" || status=$?
 [[ $status == 0 ]] || fail "--check of the recording ended with $status: $(cat "$work/check.err")"
-grep -qF "$rec: 0 screens cleared, final score 0; the player ended the game" "$work/check.out" ||
-    fail "--check told: $(cat "$work/check.out")"
+[[ $(cat "$work/check.out") == "$rec: played on the shipped screens
+$rec: game 1 (text display): 0 screens cleared, final score 0; ended at Q
+$rec: then the player pressed Q" ]] || fail "--check told: $(cat "$work/check.out")"
+status=0
+"$recorder" replay "$rec" --check --json >"$work/check.json" 2>"$work/check.err" || status=$?
+[[ $status == 0 ]] && python3 - "$work/check.json" <<'PY' || fail "--check --json told: $(cat "$work/check.json")"
+import json, sys
+report = json.load(open(sys.argv[1]))
+game = report["games"][0]
+assert len(report["games"]) == 1 and report["unfinished"] is None, report
+assert (game["ending"], game["screens"], game["score"], game["display"]) == ("quit", 0, 0, "text"), game
+assert len(game["id"]) == 64 and game["seconds"] > 0, game
+assert report["screens"]["shipped"] is False and len(report["screens"]["digest"]) == 64, report
+assert report["program"]["ended"] == "player" and report["same"] and report["exit_status"] == 0, report
+PY
 
 tmux_ new-session -d -s watcher -x 80 -y 25 -c "$work" \
     "$silent_card $recorder replay '$rec' 2>'$work/watcher.err'; echo \$? >'$work/watcher.status'; sleep 60"
@@ -53,7 +66,7 @@ if [[ $shown != yes ]]; then
     fail "the replay never showed the screen the player last saw"
     diff <(echo "$seen") <(screen_of watcher) || true
 fi
-wait_text watcher "End of the recording: the player ended the game. Press a key."
+wait_text watcher "End of the recording: the player pressed Q. Press a key."
 [[ -s $work/watcher.status ]] && fail "the replay did not wait for a key at its end"
 keys watcher x
 [[ $(status_of watcher) == 0 ]] || fail "the replay ended with $(status_of watcher): $(cat "$work/watcher.err")"
@@ -125,6 +138,20 @@ head -c 300 "$rec" >"$work/short.rec"
 refused "$work/short.rec" "it is cut short inside its files"
 { printf '%s' "$header"; printf '\002\177'; } >"$work/corrupt.rec"
 refused "$work/corrupt.rec" "it is corrupt: an unknown record 127 at byte $((${#header} + 1))"
+# Names from outside reach the terminal as text, never as its commands (here
+# a write to the clipboard): the recording's own path, a stored file's name.
+evil=$'\e]52;c;aGk=\a'
+shown='\x1b]52;c;aGk=\x07'
+printf 'not a game\n' >"$work/$evil.rec"
+status=0
+"$recorder" replay "$work/$evil.rec" --check >/dev/null 2>"$work/refused.err" || status=$?
+[[ $status == 2 && $(cat "$work/refused.err") == "garvolk: $work/$shown.rec: it is no recording of this game (it does not begin \"GARVOLK recording\")" ]] ||
+    fail "a path with control bytes: $status, $(cat -v "$work/refused.err")"
+{ printf '%s' "$header"; printf '\001\014%s\001\005\003xyz' "$evil"; } >"$work/named.rec"
+status=0
+"$recorder" replay "$work/named.rec" --check >/dev/null 2>"$work/refused.err" || status=$?
+[[ $status == 2 && $(cat "$work/refused.err") == "garvolk: $work/named.rec: it is corrupt: a stored file is damaged ($shown)" ]] ||
+    fail "a stored name with control bytes: $status, $(cat -v "$work/refused.err")"
 
 # A recording cut short by a crash plays to where it ends, and says so.
 size=$(stat -c %s "$rec")

@@ -65,7 +65,8 @@ DISPLAY=$display xdotool key --window "$(window_id)" q 2>/dev/null || true
 status=0
 "$recorder" replay "$rec" --check >"$work/check.out" 2>"$work/check.err" || status=$?
 [[ $status == 0 ]] || fail "--check of the window's recording ended with $status: $(cat "$work/check.err")"
-grep -qF "$rec: 0 screens cleared, final score" "$work/check.out" && grep -qF "the player ended the game" "$work/check.out" ||
+grep -qF "$rec: game 1 (in the window): 0 screens cleared, final score 0; ended at Q" "$work/check.out" &&
+    grep -qF "$rec: then the player pressed Q" "$work/check.out" ||
     fail "--check told: $(cat "$work/check.out")"
 
 # Where no window can be opened, the window's recording is refused.

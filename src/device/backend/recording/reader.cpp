@@ -5,6 +5,7 @@
 #include "device/backend/recording/bytes.h"
 #include "device/backend/recording/recording.h"
 #include "device/backend/recording/tags.h"
+#include "device/backend/terminal/signals.h"
 
 namespace recording {
 
@@ -19,6 +20,12 @@ constexpr std::int64_t hundredthsPerDay = 8640000;
 constexpr std::size_t mostCounters = 64;
 constexpr std::size_t longestName = 255;
 constexpr std::size_t longestMessage = 4096;
+
+// The statuses the machine ends a game with: the window closed (0), its
+// display lost (1), or 128 and the number of a signal the program catches.
+bool machineGives(int status) {
+    return status == 0 || status == 1 || (status > 128 && isEndingSignal(status - 128));
+}
 
 [[noreturn]] void corrupt(const std::string& what) {
     throw RecordingError{"it is corrupt: " + what};
@@ -239,6 +246,14 @@ Recording readRecording(std::string_view bytes) {
                     end.index = in.number();
                     end.status = int(in.numberUpTo(255, "an exit status"));
                     end.message = in.text(longestMessage, "a message length");
+                    if (!machineGives(end.status))
+                        corrupt("the machine ends the game with status " +
+                                std::to_string(end.status) +
+                                ", which no ending of the machine gives");
+                    if (!end.message.empty())
+                        corrupt(
+                            "the machine ends the game with a message, which the machine never "
+                            "gives");
                     rec.machineEnd = end;
                     break;
                 }

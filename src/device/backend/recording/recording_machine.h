@@ -44,6 +44,8 @@ class RecordingMachine : public Machine {
     void saveShared(const std::string& name, const std::function<void()>& save) override {
         inner_.saveShared(name, save);
     }
+    void gameNews(GameNews news) override { inner_.gameNews(news); }
+    void nameTaken(const std::string& name) override { inner_.nameTaken(name); }
 
     // What the displays and counters show now, and the inner machine's clock.
     Checkpoint checkpoint() const;

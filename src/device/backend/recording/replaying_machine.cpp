@@ -77,8 +77,7 @@ bool ReplayingMachine::allAnswered() const {
 
 void ReplayingMachine::endIfRecorded(Call call, std::uint64_t index) const {
     const std::optional<MachineEnd>& end = rec_.machineEnd;
-    if (end && end->call == call && end->index == index)
-        throw ProgramEnd{end->status, end->message};
+    if (end && end->call == call && end->index == index) throw ProgramEnd{end->status};
 }
 
 void ReplayingMachine::watcherKeys() {

@@ -67,6 +67,13 @@ int endingSignal() {
     return arrived;
 }
 
+bool isEndingSignal(int number) {
+    if (number >= SIGRTMIN && number <= SIGRTMAX) return true;
+    for (int ending : endingSignals)
+        if (ending == number) return true;
+    return false;
+}
+
 namespace {
 
 void catchCrashes() {

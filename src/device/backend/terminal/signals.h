@@ -14,6 +14,8 @@
 void catchEndingSignals();
 // The number of an ending signal that arrived, or 0.
 int endingSignal();
+// Whether the program catches the signal as an ending one.
+bool isEndingSignal(int number);
 void repairOnCrash(void (*repair)());
 // What a crash keeps besides the terminal: keep runs before the repair (it
 // writes what would be lost), tell after it, on the terminal given back (it
