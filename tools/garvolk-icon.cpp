@@ -2,6 +2,9 @@
 // garvolk-icon SPRITES OUTPUT: draws the desktop icon from the sprite sheet
 // "sprite.grf": the refuse collector with a bag over his shoulder beside a full
 // bin, each pixel three pixels wide, on a black 64x64 square.
+// garvolk-icon --source SPRITES OUTPUT: the same icon as a C++ source of its
+// colour numbers, which the window is built with, so it shows the desktop
+// entry's icon without reading a file while the game plays.
 
 #include <array>
 #include <cstdint>
@@ -48,11 +51,26 @@ void drawSprite(Picture& icon, const std::string& sheet, int slot, int left, int
                 std::uint8_t(pixel(sheet, slot, x / scale, y / scale));
 }
 
+// The icon's colour numbers, as window_icon.h declares them.
+std::string iconSource(const Picture& icon) {
+    std::string text =
+        "// Made by garvolk-icon from the sprite sheet: the desktop entry's icon.\n"
+        "#include \"device/backend/window/window_icon.h\"\n\n"
+        "const std::uint8_t windowIcon[windowIconSize * windowIconSize] = {\n";
+    for (std::size_t i = 0; i < icon.colours.size(); ++i) {
+        text += std::to_string(icon.colours[i]);
+        text += (i + 1) % std::size_t(iconSize) == 0 ? ",\n" : ",";
+    }
+    return text + "};\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool source = argc == 4 && std::string(argv[1]) == "--source";
+    if (source) ++argv, --argc;
     if (argc != 3) {
-        std::cerr << "usage: garvolk-icon SPRITES OUTPUT\n";
+        std::cerr << "usage: garvolk-icon [--source] SPRITES OUTPUT\n";
         return 2;
     }
     // Read as the game reads a file, through its bound.
@@ -73,7 +91,13 @@ int main(int argc, char** argv) {
     drawSprite(icon, sheet, collectorWithBag, gap, top);
     drawSprite(icon, sheet, fullBin, 2 * gap + spriteWidth * scale, top);
     try {
-        writePng(icon, argv[2]);
+        if (source)
+            replaceFile(argv[2], newNameBeside(argv[2]), iconSource(icon));
+        else
+            writePng(icon, argv[2]);
+    } catch (const GameError& failure) {
+        std::cerr << argv[2] << ": cannot be written: " << errorMessage(failure.number) << "\n";
+        return 1;
     } catch (const std::runtime_error& failure) {
         std::cerr << argv[2] << ": " << failure.what() << "\n";
         return 1;
