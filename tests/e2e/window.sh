@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The built game in its window on an X server of its own (Xvfb), answered "y"
-# in a terminal: the graphics title, the window's icon, the first screen's frame and status
-# panel, steps with the arrow keys sent to the window, and Q. Then a screen of
-# open floor: a scroll down, the picture kept whole in a resized window, and
-# the window's close button ending the program.
+# in a terminal: the graphics title, the window's icon, the first screen's
+# frame and status panel, steps with the arrow keys sent to the window, and Q.
+# Then a screen of open floor: a scroll down, the picture kept whole in a
+# resized window, and the window's close button ending the program.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
