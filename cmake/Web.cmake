@@ -5,7 +5,8 @@
 # screens, sprite sheet, title picture and starting chart are the native
 # build's play folder (GARVOLK_PLAY_DATA), made by the native tools.
 set(GARVOLK_PLAY_DATA "" CACHE PATH "The native build's play folder")
-if(NOT GARVOLK_PLAY_DATA OR NOT EXISTS ${GARVOLK_PLAY_DATA}/sprite.grf)
+include(${CMAKE_CURRENT_LIST_DIR}/PlayFiles.cmake)
+if(NOT GARVOLK_PLAY_DATA OR NOT EXISTS ${GARVOLK_PLAY_DATA}/${GARVOLK_SPRITE_FILE})
     message(FATAL_ERROR "The web edition needs the native build's play folder: configure "
         "with -DGARVOLK_PLAY_DATA=<native build>/play (make web does)")
 endif()
@@ -16,14 +17,17 @@ add_compile_options(-fexceptions)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/device/backend/web/*.cpp)
 list(APPEND WEB_SOURCES ${DEVICE_SOURCES} ${GAME_SOURCES})
-# The speaker's voice is the native one.
+# The speaker's voice is the native one. The page is a machine without SDL:
+# the window's factory gives nothing there, and no library of it failed.
 list(APPEND WEB_SOURCES
     ${CMAKE_SOURCE_DIR}/src/device/backend/audio/speaker_voice.cpp
-    ${CMAKE_SOURCE_DIR}/src/device/backend/audio/tone_queue.cpp)
+    ${CMAKE_SOURCE_DIR}/src/device/backend/audio/tone_queue.cpp
+    ${CMAKE_SOURCE_DIR}/src/device/backend/window/sdl_window.cpp
+    ${CMAKE_SOURCE_DIR}/src/programs/last_words.cpp)
 
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(PAGE_LIBRARY ${CMAKE_SOURCE_DIR}/src/device/backend/web/page.js)
-add_executable(garvolk-web src/web_main.cpp ${WEB_SOURCES})
+add_executable(garvolk-web src/programs/web_main.cpp ${WEB_SOURCES})
 set_target_properties(garvolk-web PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR}
     LINK_DEPENDS ${PAGE_LIBRARY})
 # The waits hand the browser its event loop back (Asyncify), each program is

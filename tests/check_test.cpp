@@ -262,6 +262,14 @@ TEST_F(Check, AnEndingTheMachineCausedIsNamedAsSuch) {
     EXPECT_EQ(replayed.unfinished->ending, "");
     EXPECT_EQ(session::programEnding(replayed), "ended by signal 15");
 
+    // A window closes only where one opened: in the text display such an
+    // ending leaves the recording's path.
+    Ending closed(0, "");
+    const session::Replayed noWindow = session::replay(readRecording(recordedOn(closed)));
+    EXPECT_NE(noWindow.diverged.find("as a window does, where none opened"), std::string::npos)
+        << noWindow.diverged;
+    EXPECT_EQ(noWindow.exitStatus(), 1);
+
     // An ending of the machine with a status or a message the program never
     // gives its machine's endings is refused before anything is replayed.
     struct Case {

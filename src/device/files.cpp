@@ -292,6 +292,11 @@ bool isLink(const std::string& name) {
     return ::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
+bool isRegularFile(const std::string& name) {
+    struct stat status = {};
+    return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 std::string newNameBeside(const std::string& name) {
     const std::filesystem::path path(name);
     return (path.parent_path() / ("." + path.filename().string() + ".new")).string();

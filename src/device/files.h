@@ -145,6 +145,8 @@ void replaceFile(const std::string& name, const std::string& newName, const Comp
 
 // True when the name is a link, to a file or to nowhere.
 bool isLink(const std::string& name);
+// True when the name is a regular file, or a link to one.
+bool isRegularFile(const std::string& name);
 
 // The name a replacement of the named file is written under before it is
 // renamed: .NAME.new in the same folder, hidden from a listing.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "recorder/witness.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
+#include "device/files.h"
+#include "device/play_folder.h"
 #include "scores/chart_format.h"
 #include "screens/screen_file.h"
 #include "state/state.h"
@@ -14,13 +14,8 @@ namespace witness {
 namespace {
 
 // The sprite sheet and the title picture, by the names the game opens them.
-const char* const pictureFiles[] = {"sprite.grf", "garvolk"};
+const char* const pictureFiles[] = {spriteFile, titlePictureFile};
 constexpr int mostScreens = 32767;
-
-bool isRegularFile(const std::string& name) {
-    struct stat st = {};
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 }  // namespace
 

@@ -7,10 +7,6 @@
 #include "screens/screen_parser.h"
 #include "state/state.h"
 
-std::string screenFileName(int screenNumber) {
-    return "screen" + std::to_string(screenNumber) + ".asc";
-}
-
 void loadScreen() {
     FileStream file(screenFileName(static_cast<int>(state.screenNumber)), machineReadCheck());
     ScreenText screen = parseScreen(file);

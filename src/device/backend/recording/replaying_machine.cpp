@@ -2,11 +2,11 @@
 #include "device/backend/recording/replaying_machine.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "device/backend/recording/digest.h"
 #include "device/error.h"
 #include "device/files.h"
+#include "device/steady_seconds.h"
 
 namespace recording {
 
@@ -15,12 +15,6 @@ namespace {
 constexpr std::int32_t hundredthsPerDay = 8640000;
 // The longest the watcher waits for a key of its own between two looks.
 constexpr double longestLook = 0.25;
-
-double steadySeconds() {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 }  // namespace
 

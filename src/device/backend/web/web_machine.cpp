@@ -9,21 +9,7 @@
 #include "device/backend/web/browser_keys.h"
 #include "device/backend/web/page.h"
 #include "device/error.h"
-
-namespace {
-
-// The longest one wait lasts: a clock set back or forward is noticed within
-// a second.
-constexpr int longestWaitMs = 1000;
-
-// Milliseconds until the clock, which shows hundredths, shows until or later.
-int msUntilClockShows(double until) {
-    double shown = std::ceil(until * 100.0 - 1e-6) / 100.0;
-    double ms = std::ceil((shown - page_clock()) * 1000.0);
-    return int(std::clamp(ms, 0.0, double(longestWaitMs)));
-}
-
-}  // namespace
+#include "device/idle_wait.h"
 
 // The chart is saved under the tabs' shared lock and is in the browser's
 // storage before the save returns. A save that fails keeps nothing of it.
@@ -86,12 +72,9 @@ void WebMachine::idle(double until) {
     bool keyCame = takeKeys();
     present();
     if (keyCame) return;
-    int ms = msUntilClockShows(until);
-    int change = picture_.msToNextChange(page_now_ms());
-    if (change >= 0) ms = std::min(ms, change);
-    int feed = speaker_.feed();
-    if (feed >= 0) ms = std::min(ms, feed);
-    page_wait(ms, 1);
+    page_wait(
+        idleWaitMs(until, page_clock(), {picture_.msToNextChange(page_now_ms()), speaker_.feed()}),
+        1);
 }
 
 void WebMachine::ended(int status, const std::string& message) {

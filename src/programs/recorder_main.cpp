@@ -9,19 +9,19 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "device/backend/real_machine.h"
 #include "device/backend/recording/recording.h"
 #include "device/backend/recording/recording_file.h"
 #include "device/backend/recording/screens_digest.h"
-#include "device/backend/terminal/held_messages.h"
-#include "device/backend/window_port.h"
 #include "device/error.h"
 #include "device/printable.h"
-#include "game/startup.h"
+#include "device/steady_seconds.h"
+#include "programs/last_words.h"
+#include "programs/real_start.h"
 #include "recorder/check_report.h"
 #include "recorder/session.h"
 
@@ -43,12 +43,6 @@ int refuse(const std::string& why) {
     return cannotStart;
 }
 
-double steadySeconds() {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 int record(const std::string& path, bool force) {
     struct stat st = {};
     if (!force && ::lstat(path.c_str(), &st) == 0)
@@ -61,26 +55,17 @@ int record(const std::string& path, bool force) {
     } catch (const recording::RecordingError& error) {
         return refuse(path + ": " + error.reason);
     }
-    HeldMessages held;
-    std::optional<RealMachine> machine;
+    std::unique_ptr<StartedMachine> started;
     try {
-        machine.emplace();
+        started = startRealMachine();
     } catch (const CannotStart& refused) {
-        machine.reset();
-        held.release(true);
         file->discard();
         return refuse(refused.message);
     }
     recording::Writer writer([&](std::string_view bytes) { file->write(bytes); });
-    recording::Ending ending = session::record(*machine, writer, steadySeconds);
-    machine.reset();
-    held.release(ending.status != 0);
-    const std::string missing = windowLibraryFailure();
-    if (!missing.empty())
-        std::fprintf(stderr, "garvolk: the window's library could not be loaded: %s\n",
-                     missing.c_str());
-    if (!fallbackNote().empty()) std::fprintf(stderr, "garvolk: %s\n", fallbackNote().c_str());
-    if (!ending.message.empty()) std::fprintf(stderr, "garvolk: %s\n", ending.message.c_str());
+    recording::Ending ending = session::record(started->machine(), writer, steadySeconds);
+    started->end(ending.status != 0);
+    std::fputs(lastWords({ending.status, ending.message}).c_str(), stderr);
     if (!file->failure().empty()) {
         std::fprintf(stderr, "garvolk: %s: the recording could not be written whole: %s\n",
                      path.c_str(), file->failure().c_str());
@@ -137,23 +122,18 @@ int replay(const std::string& path, const ReplayAsked& asked) {
     if (asked.check) {
         replayed = session::replay(rec);
     } else {
-        HeldMessages held;
-        std::optional<RealMachine> machine;
+        std::unique_ptr<StartedMachine> started;
         try {
-            machine.emplace();
+            started = startRealMachine();
         } catch (const CannotStart& refused) {
-            machine.reset();
-            held.release(true);
             return refuse(refused.message);
         }
-        if (rec.graphics() && !machine->openWindow()) {
-            machine.reset();
-            held.release(true);
+        if (rec.graphics() && !started->machine().openWindow()) {
+            started->end(true);
             return refuse(path + ": it was played in the window, and no window can be opened here");
         }
-        replayed = session::replay(rec, &*machine);
-        machine.reset();
-        held.release(replayed.exitStatus() != 0);
+        replayed = session::replay(rec, &started->machine());
+        started->end(replayed.exitStatus() != 0);
     }
     const std::string shipped =
         asked.shipped.empty() ? "" : recording::folderScreensDigest(asked.shipped);
