@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device/backend/scripted/png.h"
 #include "device/files.h"
 #include "file_trials.h"
 #include "screens/screen_parser.h"
@@ -140,6 +141,30 @@ TEST(ScreenTool, TheCompilersRefuseASourceLargerThanTheGameReads) {
         EXPECT_EQ(refused.status, 1);
         EXPECT_EQ(refused.output, "huge: cannot be read: Out of memory\n");
         EXPECT_FALSE(std::filesystem::exists("out"));
+    }
+}
+
+// The web page's larger icons are the desktop icon, each pixel a square block;
+// a size that is no multiple of 64 is refused.
+TEST(ScreenTool, TheIconIsDrawnLargerInWholeBlocks) {
+    WorkingDirectory dir;
+    const std::string sheet = std::string(GARVOLK_BINARY_DIR) + "/play/sprite.grf";
+    ASSERT_EQ(run("garvolk-icon", "'" + sheet + "' small.png").status, 0);
+    ASSERT_EQ(run("garvolk-icon", "'" + sheet + "' large.png 192").status, 0);
+    Picture small = readPng("small.png");
+    Picture large = readPng("large.png");
+    ASSERT_EQ(small.width, 64);
+    ASSERT_EQ(large.width, 192);
+    ASSERT_EQ(large.height, 192);
+    int differ = 0;
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 192; ++x) differ += large.at(x, y) != small.at(x / 3, y / 3);
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(small.colours, std::vector<std::uint8_t>(small.colours.size(), 0));
+    for (const char* size : {"100", "0", "x", "''", "640000"}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(run("garvolk-icon", "'" + sheet + "' bad.png " + size).status, 2);
+        EXPECT_FALSE(std::filesystem::exists("bad.png"));
     }
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// garvolk-icon SPRITES OUTPUT: draws the desktop icon from the sprite sheet
-// "sprite.grf": the refuse collector with a bag over his shoulder beside a full
-// bin, each pixel three pixels wide, on a black 64x64 square.
-// garvolk-icon --source SPRITES OUTPUT: the same icon as a C++ source of its
+// garvolk-icon SPRITES OUTPUT [SIZE]: draws the desktop icon from the sprite
+// sheet "sprite.grf": the refuse collector with a bag over his shoulder beside
+// a full bin, each pixel three pixels wide, on a black 64x64 square. With SIZE
+// (a multiple of 64, as the web page's 192 and 512) each of its pixels is a
+// square block, so the larger icon is the same picture, as sharp.
+// garvolk-icon --source SPRITES OUTPUT: the 64x64 icon as a C++ source of its
 // colour numbers, which the window is built with, so it shows the desktop
 // entry's icon without reading a file while the game plays.
 
@@ -69,8 +71,17 @@ std::string iconSource(const Picture& icon) {
 int main(int argc, char** argv) {
     const bool source = argc == 4 && std::string(argv[1]) == "--source";
     if (source) ++argv, --argc;
-    if (argc != 3) {
-        std::cerr << "usage: garvolk-icon [--source] SPRITES OUTPUT\n";
+    int size = iconSize;
+    if (argc == 4 && !source) {
+        const std::string given = argv[3];
+        size = !given.empty() && given.size() < 5 &&
+                       given.find_first_not_of("0123456789") == std::string::npos
+                   ? std::stoi(given)
+                   : 0;
+    }
+    if ((argc != 3 && argc != 4) || size <= 0 || size % iconSize != 0) {
+        std::cerr << "usage: garvolk-icon SPRITES OUTPUT [SIZE, a multiple of 64]\n"
+                     "       garvolk-icon --source SPRITES OUTPUT\n";
         return 2;
     }
     // Read as the game reads a file, through its bound.
@@ -90,11 +101,16 @@ int main(int argc, char** argv) {
     const int gap = (iconSize - 2 * spriteWidth * scale) / 3;
     drawSprite(icon, sheet, collectorWithBag, gap, top);
     drawSprite(icon, sheet, fullBin, 2 * gap + spriteWidth * scale, top);
+    const int block = size / iconSize;
+    Picture shown{size, size, std::vector<std::uint8_t>(std::size_t(size * size), 0)};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            shown.colours[std::size_t(y * size + x)] = std::uint8_t(icon.at(x / block, y / block));
     try {
         if (source)
             replaceFile(argv[2], newNameBeside(argv[2]), iconSource(icon));
         else
-            writePng(icon, argv[2]);
+            writePng(shown, argv[2]);
     } catch (const GameError& failure) {
         std::cerr << argv[2] << ": cannot be written: " << errorMessage(failure.number) << "\n";
         return 1;

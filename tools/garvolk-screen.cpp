@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -116,7 +117,7 @@ std::optional<LoadedFile> readForTool(const std::string& name, std::string& fail
             file.bytes = readWholeFile(name);
             file.screen = parseScreen(file.bytes);
         } else {
-            FileStream in(name, {});
+            FileStream in(name);
             file.screen = parseScreen(in);
         }
         file.sum = mapSum(file.screen);
@@ -231,15 +232,14 @@ bool recordDemo(const LoadedFile& file, const std::string& moves, const std::str
     const fs::path target = fs::absolute(out);
     bool made = false;
     try {
+        // The demo's play folder is in memory: the screen and the game's data.
+        std::map<std::string, std::string> files = {{"screen1.asc", file.bytes}};
+        for (const char* name : playFolderData)
+            files[name] = readWholeFile((fs::path(game->data) / name).string());
         recording::RecordingFile recordingFile(target.string(), force);
         made = true;
-        const std::string folder = makePlayFolder(*game, file.bytes);
-        const fs::path here = fs::current_path();
-        fs::current_path(folder);
         recording::Writer writer([&](std::string_view bytes) { recordingFile.write(bytes); });
-        recording::Ending ending = demo::recordRoute(moves, writer);
-        fs::current_path(here);
-        removePlayFolder(folder);
+        recording::Ending ending = demo::recordRoute(moves, MemoryFolder(std::move(files)), writer);
         if (!recordingFile.failure().empty())
             throw recording::RecordingError{"it could not be written: " + recordingFile.failure()};
         std::cout << out << ": demo recorded: " << ending.message << '\n';
@@ -247,7 +247,7 @@ bool recordDemo(const LoadedFile& file, const std::string& moves, const std::str
     } catch (const recording::RecordingError& error) {
         std::cerr << "garvolk-screen solve: " << out << ": " << error.reason << '\n';
     } catch (const GameError& error) {
-        std::cerr << "garvolk-screen solve: no folder to play the demo in: " << describe(error)
+        std::cerr << "garvolk-screen solve: the game's data cannot be read: " << describe(error)
                   << '\n';
     }
     // No half demo is left behind.

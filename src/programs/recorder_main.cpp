@@ -3,12 +3,10 @@
 // --record and --replay. It plays as the game program does, on a machine that
 // wraps the real one.
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +22,6 @@
 #include "programs/real_start.h"
 #include "recorder/check_report.h"
 #include "recorder/session.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -74,28 +70,6 @@ int record(const std::string& path, bool force) {
     return ending.status;
 }
 
-// A folder of the replay's own for the recording's files, gone at the end.
-class ReplayFolder {
-  public:
-    ReplayFolder() {
-        std::string pattern = (fs::temp_directory_path() / "garvolk-replay-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw recording::RecordingError{"no folder can be made to replay it in"};
-        path_ = pattern;
-        fs::current_path(path_);
-    }
-    ~ReplayFolder() {
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(ec), ec);
-        fs::remove_all(path_, ec);
-    }
-    ReplayFolder(const ReplayFolder&) = delete;
-    ReplayFolder& operator=(const ReplayFolder&) = delete;
-
-  private:
-    fs::path path_;
-};
-
 // What replay is asked for: shown, or checked for people or as JSON, beside
 // the install's screens (the folder of the shipped screens, or none).
 struct ReplayAsked {
@@ -106,17 +80,10 @@ struct ReplayAsked {
 
 int replay(const std::string& path, const ReplayAsked& asked) {
     recording::Recording rec;
-    std::optional<ReplayFolder> folder;
     try {
         rec = recording::readRecording(recording::readRecordingFile(path));
-        folder.emplace();
-        session::writeFiles(rec);
     } catch (const recording::RecordingError& error) {
         return refuse(path + ": " + error.reason);
-    } catch (const GameError& error) {
-        return refuse(path + ": its files cannot be written: " + errorMessage(error.number));
-    } catch (const fs::filesystem_error& error) {
-        return refuse(path + ": " + error.what());
     }
     session::Replayed replayed;
     if (asked.check) {
@@ -135,6 +102,7 @@ int replay(const std::string& path, const ReplayAsked& asked) {
         replayed = session::replay(rec, &started->machine());
         started->end(replayed.exitStatus() != 0);
     }
+    if (!replayed.refused.empty()) return refuse(printable(path + ": " + replayed.refused));
     const std::string shipped =
         asked.shipped.empty() ? "" : recording::folderScreensDigest(asked.shipped);
     if (asked.json)

@@ -76,8 +76,19 @@ void GameTally::beforeFileBlock() {
     fromInner([&] { inner_.beforeFileBlock(); });
 }
 
-void GameTally::beforeFileOpen(const std::string& name) {
-    fromInner([&] { inner_.beforeFileOpen(name); });
+// The files are the recording's own answers, handed on as they are.
+FileAnswer GameTally::readFile(const std::string& name, FileWay way) {
+    return inner_.readFile(name, way);
+}
+
+void GameTally::writeFile(const std::string& name, const std::string& newName,
+                          std::string_view bytes) {
+    inner_.writeFile(name, newName, bytes);
+}
+
+std::unique_ptr<FileHold> GameTally::holdFile(const std::string& name, double patience,
+                                              const std::function<bool()>& endingAsked) {
+    return inner_.holdFile(name, patience, endingAsked);
 }
 
 GameResult GameTally::standing(const std::string& ending) const {

@@ -38,11 +38,12 @@ class GameTally : public Machine {
     void sound(int hz, double seconds) override { inner_.sound(hz, seconds); }
     void animationStep() override;
     void beforeFileBlock() override;
-    void beforeFileOpen(const std::string& name) override;
     bool endingAsked() override { return inner_.endingAsked(); }
-    void saveShared(const std::string& name, const std::function<void()>& save) override {
-        inner_.saveShared(name, save);
-    }
+    FileAnswer readFile(const std::string& name, FileWay way) override;
+    void writeFile(const std::string& name, const std::string& newName,
+                   std::string_view bytes) override;
+    std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
+                                       const std::function<bool()>& endingAsked) override;
     void gameNews(GameNews news) override;
     void nameTaken(const std::string& name) override;
 

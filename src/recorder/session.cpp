@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "device/backend/recording/ends.h"
 #include "device/backend/recording/recording_machine.h"
 #include "device/backend/recording/replaying_machine.h"
 #include "device/backend/recording/screens_digest.h"
@@ -100,10 +101,10 @@ Ending playToEnd(const std::function<void()>& play) {
 
 Ending record(Machine& inner, Writer& writer, std::function<double()> seconds) {
     writer.header(GARVOLK_VERSION, utcNow(), witness::counterNames());
-    for (const std::string& name : witness::playFolderFiles()) writer.file(storedFile(name));
+    for (const StoredFile& file : witness::playFolderFiles(inner)) writer.file(file);
     writer.play();
     writer.flush();
-    RecordingMachine machine(inner, writer, witness::counters, witness::watchedFiles());
+    RecordingMachine machine(inner, writer, witness::counters);
     machine.setFlushClock(std::move(seconds));
     installDevices(machine);
     freshRun();
@@ -116,12 +117,9 @@ Ending record(Machine& inner, Writer& writer, std::function<double()> seconds) {
     return ending;
 }
 
-void writeFiles(const Recording& rec) {
-    for (const StoredFile& file : rec.files) restoreFile(file);
-}
-
 std::string programEnding(const Replayed& replayed) {
     if (replayed.watcherEnded) return "the replay was ended";
+    if (!replayed.refused.empty()) return "the recording is refused: " + replayed.refused;
     if (replayed.cutShort) return "the recording was cut short here";
     if (!replayed.diverged.empty()) return "the replay left the recording " + replayed.diverged;
     return howItEnded(replayed.ending, replayed.machineEnded, replayed.quit);
@@ -130,7 +128,7 @@ std::string programEnding(const Replayed& replayed) {
 Replayed replay(const Recording& rec, Machine* shower) {
     Replayed result;
     result.screens = screensDigest(rec);
-    ReplayingMachine machine(rec, witness::counters, witness::watchedFiles(), shower);
+    ReplayingMachine machine(rec, witness::counters, shower);
     GameTally tally(machine);
     installDevices(tally);
     freshRun();
@@ -157,8 +155,11 @@ Replayed replay(const Recording& rec, Machine* shower) {
     } catch (const WatcherEnded& watcher) {
         result.watcherEnded = true;
         result.watcherStatus = watcher.status;
+    } catch (const RecordingError& error) {
+        result.refused = error.reason;
     }
-    if (result.diverged.empty() && !result.watcherEnded && !result.cutShort && rec.ending) {
+    if (result.diverged.empty() && result.refused.empty() && !result.watcherEnded &&
+        !result.cutShort && rec.ending) {
         const Ending& recorded = *rec.ending;
         try {
             machine.compare(recorded.last, "at the end");
@@ -179,19 +180,21 @@ Replayed replay(const Recording& rec, Machine* shower) {
     result.unfinished = tally.inPlay();
     result.quit = tally.quit();
     // The last screen stays for as long as the player saw it.
-    if (shower && rec.ending && result.diverged.empty() && !result.watcherEnded) {
+    if (shower && rec.ending && result.diverged.empty() && result.refused.empty() &&
+        !result.watcherEnded) {
         try {
-            machine.waitUntil(rec.ending->last.at);
+            machine.showUntil(rec.ending->last.at);
         } catch (const WatcherEnded& watcher) {
             result.watcherEnded = true;
             result.watcherStatus = watcher.status;
         }
     }
     if (shower && !result.watcherEnded) {
-        std::string line = result.cutShort ? "The recording was cut short here."
-                           : !result.diverged.empty()
-                               ? "The replay left the recording " + result.diverged + "."
-                               : "End of the recording: " + programEnding(result) + ".";
+        std::string line =
+            !result.refused.empty()    ? "The recording is refused: " + result.refused + "."
+            : result.cutShort          ? "The recording was cut short here."
+            : !result.diverged.empty() ? "The replay left the recording " + result.diverged + "."
+                                       : "End of the recording: " + programEnding(result) + ".";
         sayAndWait(*shower, line + " Press a key.");
     }
     static Finished finished;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "device/error.h"
 #include "device/files.h"
 #include "device/play_folder.h"
 #include "scores/chart_format.h"
@@ -32,17 +33,27 @@ std::vector<std::int64_t> counters() {
             state.playerCol};
 }
 
-std::vector<std::string> playFolderFiles() {
-    std::vector<std::string> names;
-    for (int n = 1; n <= mostScreens && isRegularFile(screenFileName(n)); ++n)
-        names.push_back(screenFileName(n));
-    names.insert(names.end(), std::begin(pictureFiles), std::end(pictureFiles));
-    names.push_back(chartFile);
-    return names;
-}
-
-std::vector<std::string> watchedFiles() {
-    return {chartFile};
+std::vector<recording::StoredFile> playFolderFiles(FileSide& files) {
+    std::vector<recording::StoredFile> stored;
+    auto store = [&](const std::string& name) {
+        FileAnswer answer = files.readFile(name, FileWay::plain);
+        const int error = answer.openError ? answer.openError : answer.readError;
+        if (error)
+            stored.push_back({name, false, {}, error});
+        else
+            stored.push_back({name, true, std::move(answer.bytes), 0});
+        return error == 0;
+    };
+    for (int n = 1; n <= mostScreens; ++n) {
+        if (store(screenFileName(n))) continue;
+        // The first screen that cannot be read ends the screens; one that is
+        // there but unreadable is kept as such.
+        if (stored.back().error == error::fileNotFound) stored.pop_back();
+        break;
+    }
+    for (const char* name : pictureFiles) store(name);
+    store(chartFile);
+    return stored;
 }
 
 int screensCleared() {

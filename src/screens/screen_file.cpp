@@ -8,7 +8,7 @@
 #include "state/state.h"
 
 void loadScreen() {
-    FileStream file(screenFileName(static_cast<int>(state.screenNumber)), machineReadCheck());
+    FileStream file = machineFile(screenFileName(static_cast<int>(state.screenNumber)));
     ScreenText screen = parseScreen(file);
     if (mapSum(screen) != screen.header.checksum) {
         printLine("Corrupt Screen - Game ends");

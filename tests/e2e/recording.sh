@@ -2,8 +2,11 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # A game recorded in a real terminal and replayed in another: the replay shows
 # the screen the player last saw before Q, says the recording has ended and
-# waits for a key; --check agrees. A recording is never overwritten without
-# --force, a FIFO is refused before the terminal changes, and recordings that cannot be played are refused with status 2
+# waits for a key; --check agrees. Neither opens any file but the recording
+# and what every program reads (its libraries, the terminal's description),
+# nor makes a folder or moves to one. A recording is never overwritten without
+# --force, a FIFO is refused before the terminal changes, and recordings that
+# cannot be played are refused with status 2
 # and the file's name and the reason.
 set -euo pipefail
 
@@ -55,8 +58,25 @@ assert report["screens"]["shipped"] is False and len(report["screens"]["digest"]
 assert report["program"]["ended"] == "player" and report["same"] and report["exit_status"] == 0, report
 PY
 
-tmux_ new-session -d -s watcher -x 80 -y 25 -c "$work" \
-    "$silent_card $recorder replay '$rec' 2>'$work/watcher.err'; echo \$? >'$work/watcher.status'; sleep 60"
+# What a program opened, made or moved to, by its trace: every name but those
+# of the system's own folders (its libraries, the terminal's description).
+traced() {
+    grep -E '(openat|open|creat|mkdir|mkdirat|chdir|fchdir)\(' "$1" | grep -oE '"[^"]*"' | tr -d '"' |
+        grep -vE '^/(usr|lib|lib64|etc|proc|sys)/' | sort -u
+}
+traced_calls() { grep -cE '(mkdir|mkdirat|chdir|fchdir)\(' "$1" || true; }
+if command -v strace >/dev/null; then
+    (cd "$play" && strace -f -qq -e trace=openat,open,creat,mkdir,mkdirat,chdir,fchdir \
+        -o "$work/check.trace" "$recorder" replay "$rec" --check >/dev/null 2>&1) ||
+        fail "--check under strace failed"
+    [[ $(traced "$work/check.trace") == "$rec" && $(traced_calls "$work/check.trace") == 0 ]] ||
+        fail "--check opened more than the recording: $(traced "$work/check.trace" | tr '\n' ' ')"
+fi
+
+watch_trace=
+command -v strace >/dev/null && watch_trace="strace -f -qq -e trace=openat,open,creat,mkdir,mkdirat,chdir,fchdir -o '$work/watch.trace'"
+tmux_ new-session -d -s watcher -x 80 -y 25 -c "$play" \
+    "$silent_card $watch_trace $recorder replay '$rec' 2>'$work/watcher.err'; echo \$? >'$work/watcher.status'; sleep 60"
 shown=no
 for _ in $(seq 600); do
     [[ $(screen_of watcher) == "$seen" ]] && { shown=yes; break; }
@@ -71,6 +91,11 @@ wait_text watcher "End of the recording: the player pressed Q. Press a key."
 keys watcher x
 [[ $(status_of watcher) == 0 ]] || fail "the replay ended with $(status_of watcher): $(cat "$work/watcher.err")"
 [[ $(ls -A "$play") == $(ls -A "$build/play" | grep -vx garvolk.bin) ]] || fail "the play folder changed"
+if [[ -n $watch_trace ]]; then
+    others=$(traced "$work/watch.trace" | grep -vxF -e "$rec" -e /dev/tty | grep -E "^$play/|^[^/]" || true)
+    [[ -z $others && $(traced_calls "$work/watch.trace") == 0 ]] ||
+        fail "the replay opened more than the recording: $others"
+fi
 
 # The watcher's keys: SPACE holds the replay (the panel's clock stands), SPACE
 # again lets it go on, + four times plays it sixteen times as fast, so the
@@ -128,12 +153,12 @@ refused() {  # refused FILE REASON
     [[ $status == 2 && $(cat "$work/refused.err") == "garvolk: $1: $2" ]] ||
         fail "replaying $1: status $status, $(cat "$work/refused.err")"
 }
-header=$'GARVOLK recording\nformat 1\nprogram 1.0.0\ndate 2026-12-18T12:00:00Z\ncounters\n\n'
+header=$'GARVOLK recording\nformat 2\nprogram 1.0.0\ndate 2026-12-18T12:00:00Z\ncounters\n\n'
 refused "$work/nothing.rec" "it cannot be read: No such file or directory"
 printf 'not a game\n' >"$work/other.rec"
 refused "$work/other.rec" 'it is no recording of this game (it does not begin "GARVOLK recording")'
-sed 's/^format 1$/format 7/' "$rec" >"$work/newer.rec"
-refused "$work/newer.rec" "it was made in format 7 by a newer version of the game; this one reads format 1 and older"
+sed 's/^format 2$/format 7/' "$rec" >"$work/newer.rec"
+refused "$work/newer.rec" "it was made in format 7 by a newer version of the game; this one reads format 2 and older"
 head -c 300 "$rec" >"$work/short.rec"
 refused "$work/short.rec" "it is cut short inside its files"
 { printf '%s' "$header"; printf '\002\177'; } >"$work/corrupt.rec"

@@ -39,8 +39,19 @@ test('the visitor\'s own screens play, and the chart they write outlives a reloa
     await t.untilScreenHas(page, t.question);
     await complete(page, null);
     assert.match(await t.screenText(page), /\d \.\s+-?\d+\s+Tess Tipper/);
-    // The shipped screens keep a chart of their own.
-    await page.locator('#shipped-screens').click();
+    // Shipped screens asks before it ends the game in play: a no keeps it.
+    const started = await page.evaluate(() => window.gamePage.started);
+    for (const answer of ['dismiss', 'accept']) {
+        const asked = new Promise((resolve) => page.once('dialog', (d) => {
+            resolve(d.message());
+            d[answer]();
+        }));
+        await page.locator('#shipped-screens').click();
+        assert.match(await asked, /End the game in play/);
+    }
+    // The no left the game as it was; the yes started the shipped screens,
+    // which keep a chart of their own.
     await t.untilScreenHas(page, t.question);
+    assert.equal(await page.evaluate(() => window.gamePage.started), started + 1);
     await page.close();
 });

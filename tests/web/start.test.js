@@ -26,10 +26,31 @@ test('the page loads, asks for the display and keeps the screen as text', async 
         window.acted = [];
         window.addEventListener('keydown', (e) => { if (!e.defaultPrevented) window.acted.push(e.key); });
     });
-    await t.press(page, 'ArrowDown', 'PageDown', 'End', 'Space', 'Tab', 'Shift+Tab', 'Backspace',
-        'Backspace', 'F1', 'Escape');
+    await t.press(page, 'ArrowDown', 'PageDown', 'End', 'Space', 'Backspace', 'Backspace', 'F1',
+        'Escape');
     assert.deepEqual(await page.evaluate(() => window.acted), []);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    // The browser's own keys stay the browser's, and the game hears none of
+    // them: reload, find, full screen, zoom, and Tab through the controls.
+    const browserKeys = await page.evaluate(() => {
+        const keys = [['F5'], ['r', 'ctrl'], ['f', 'ctrl'], ['F11'], ['=', 'ctrl'], ['+', 'ctrl', 'shift'],
+            ['-', 'ctrl'], ['0', 'ctrl'], ['Tab'], ['Tab', 'shift']];
+        const before = window.gamePage.keys.length;
+        const taken = keys.filter(([key, ...held]) => {
+            const e = new KeyboardEvent('keydown', { key: key, bubbles: true, cancelable: true,
+                ctrlKey: held.includes('ctrl'), shiftKey: held.includes('shift') });
+            document.getElementById('screen').dispatchEvent(e);
+            return e.defaultPrevented;
+        });
+        return { taken: taken, heard: window.gamePage.keys.length - before };
+    });
+    assert.deepEqual(browserKeys, { taken: [], heard: 0 });
+    // Tab leaves the game for the controls, Shift+Tab comes back to it.
+    await t.press(page, 'Tab');
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), 'screen');
+    await t.press(page, 'Shift+Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    assert.equal((await t.screenText(page)).split('\n')[0].trimEnd(), t.question);
     assert.deepEqual(page.errors, []);
     await page.close();
 });

@@ -14,7 +14,8 @@ const site = path.resolve(process.env.WEB_SITE || path.join(__dirname, '../../bu
 
 const types = {
     '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-    '.wasm': 'application/wasm', '.txt': 'text/plain',
+    '.wasm': 'application/wasm', '.txt': 'text/plain', '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json',
 };
 
 // A static server of the site folder, as any web server would serve it, with
@@ -99,7 +100,17 @@ async function press(page, ...keys) {
     for (const key of keys) await page.keyboard.press(key);
 }
 
-module.exports = { site, serve, launch, until, untilScreenHas, screenText, press, chromiumPath };
+// Collects what the page reports as an error, thrown or in its console, for
+// a test to find none.
+function watchErrors(page) {
+    page.errors = [];
+    page.on('pageerror', (e) => page.errors.push(String(e)));
+    page.on('console', (m) => { if (m.type() === 'error') page.errors.push(m.text()); });
+    return page;
+}
+
+module.exports = { site, serve, launch, until, untilScreenHas, screenText, press, chromiumPath,
+    watchErrors };
 
 // --- What the test files share ----------------------------------------------
 // Each test file runs in a process of its own, side by side with the others,

@@ -53,8 +53,20 @@ std::string keyOf(char move) {
 // looks again, whichever is first, as on the real machine.
 class RouteMachine : public Machine {
   public:
-    explicit RouteMachine(const std::string& moves) {
+    RouteMachine(const std::string& moves, MemoryFolder files) : files_(std::move(files)) {
         for (char move : moves) route_.push_back(keyOf(move));
+    }
+
+    FileAnswer readFile(const std::string& name, FileWay way) override {
+        return files_.readFile(name, way);
+    }
+    void writeFile(const std::string& name, const std::string& newName,
+                   std::string_view bytes) override {
+        files_.writeFile(name, newName, bytes);
+    }
+    std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
+                                       const std::function<bool()>& endingAsked) override {
+        return files_.holdFile(name, patience, endingAsked);
     }
 
     std::string pollKey() override {
@@ -96,6 +108,7 @@ class RouteMachine : public Machine {
         return state.screenNumber > 1 ? cleared : "the demo's route was too slow";
     }
 
+    MemoryFolder files_;
     struct Typed {
         double at;
         std::string key;
@@ -111,8 +124,9 @@ class RouteMachine : public Machine {
 
 }  // namespace
 
-recording::Ending recordRoute(const std::string& moves, recording::Writer& writer) {
-    RouteMachine machine(moves);
+recording::Ending recordRoute(const std::string& moves, MemoryFolder files,
+                              recording::Writer& writer) {
+    RouteMachine machine(moves, std::move(files));
     return session::record(machine, writer, {});
 }
 

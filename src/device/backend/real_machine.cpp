@@ -46,16 +46,7 @@ void RealMachine::pumpWindow(int ms, int alsoFd) {
 }
 
 void RealMachine::presentWindow() {
-    if (!displays_) return;
-    const Displays& d = *displays_;
-    if (!d.graphicsSelected) {
-        window_->present(d.text, d.caret);
-        return;
-    }
-    const Caret& caret = d.caret;
-    bool onGrid = caret.row >= 1 && caret.row <= d.grid.rows() && caret.col >= 1 &&
-                  caret.col <= TextScreen::columns;
-    window_->present(d.planar, caret, onGrid ? d.grid.cell(caret.row, caret.col).fg : 0);
+    if (displays_) window_->present(*displays_);
 }
 
 void RealMachine::present() {

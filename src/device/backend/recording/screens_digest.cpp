@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/backend/recording/screens_digest.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
-#include "device/backend/recording/recording_machine.h"
 #include "device/backend/recording/sha256.h"
+#include "device/files.h"
 
 namespace recording {
 
@@ -27,11 +25,6 @@ void addScreen(Sha256& hasher, const std::string& bytes) {
     }
     hasher.add(length);
     hasher.add(bytes);
-}
-
-bool isRegularFile(const std::string& path) {
-    struct stat st = {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -57,10 +50,8 @@ std::string screensDigest(const Recording& rec) {
 std::string folderScreensDigest(const std::string& folder) {
     Sha256 hasher;
     for (int number = 1;; ++number) {
-        const std::string path = folder + "/" + screenName(number);
-        if (!isRegularFile(path)) break;
-        const StoredFile file = storedFile(path);
-        if (!file.present) break;
+        const FileAnswer file = readFolderFile(folder + "/" + screenName(number), FileWay::plain);
+        if (file.openError || file.readError) break;
         addScreen(hasher, file.bytes);
     }
     return hasher.hex();
