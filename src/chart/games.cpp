@@ -20,7 +20,8 @@ ReplayedGames replayGames(const recording::Recording& rec) {
         for (const auto& run : rec.keys) answers += run.value + std::to_string(run.count) + ";";
         for (const auto& run : rec.clocks)
             answers += std::to_string(run.value) + "x" + std::to_string(run.count) + ";";
-        out.games.push_back(GameResult{sha256Hex(answers), int(std::max<std::int64_t>(0, state.screenNumber - 1)),
+        out.games.push_back(GameResult{sha256Hex(answers),
+                                       int(std::max<std::int64_t>(0, state.screenNumber - 1)),
                                        int(state.totalScore), "completed", "", rec.graphics(), 0});
     }
     return out;

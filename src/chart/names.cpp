@@ -17,9 +17,11 @@ bool isControl(char32_t c) {
 bool nextCharacter(std::string_view text, std::size_t& pos, char32_t& out) {
     auto byte = [&](std::size_t i) { return std::uint8_t(text[i]); };
     std::uint8_t first = byte(pos);
-    std::size_t length = first < 0x80 ? 1 : (first >> 5) == 6 ? 2 : (first >> 4) == 14 ? 3
-                                        : (first >> 3) == 30  ? 4
-                                                              : 0;
+    std::size_t length = first < 0x80         ? 1
+                         : (first >> 5) == 6  ? 2
+                         : (first >> 4) == 14 ? 3
+                         : (first >> 3) == 30 ? 4
+                                              : 0;
     if (length == 0 || pos + length > text.size()) return false;
     char32_t c = length == 1 ? first : first & (0x7f >> length);
     for (std::size_t i = 1; i < length; ++i) {

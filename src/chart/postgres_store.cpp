@@ -76,7 +76,8 @@ class Connection {
             throw StoreError("the chart's PostgreSQL database: " + trimmed(why));
         }
         // Notices (a table that is there already) are not for the server's log.
-        PQsetNoticeProcessor(pg_, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            pg_, [](void*, const char*) {}, nullptr);
     }
     ~Connection() { PQfinish(pg_); }
     Connection(const Connection&) = delete;
@@ -102,6 +103,13 @@ class Connection {
             throw StoreError("the chart's PostgreSQL database: " +
                              trimmed(PQresultErrorMessage(result.get())));
         return result;
+    }
+    // Statements with no parameters at all, as the schema is.
+    void script(const char* sql) {
+        Result result(PQexec(pg_, sql));
+        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+            throw StoreError("the chart's PostgreSQL database: " +
+                             trimmed(PQresultErrorMessage(result.get())));
     }
     // The same, its answer's first column as bytes.
     std::optional<std::string> firstBytes(const std::string& sql,
@@ -161,7 +169,7 @@ class PostgresStore : public Store {
         auto c = pool_.take();
         c->run(schemaLock);
         try {
-            c->run(schema);
+            c->script(schema);
         } catch (...) {
             c->run(schemaUnlock);
             throw;
@@ -240,9 +248,8 @@ class PostgresStore : public Store {
                     "seconds, sent, recording) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
                     "ON CONFLICT (id) DO NOTHING RETURNING seq",
                     {run->id, run->board, run->name, std::to_string(run->score),
-                     std::to_string(run->screens), run->ending,
-                     run->graphics ? "graphics" : "text", std::to_string(run->seconds), sent,
-                     digest});
+                     std::to_string(run->screens), run->ending, run->graphics ? "graphics" : "text",
+                     std::to_string(run->seconds), sent, digest});
                 if (inserted.rows() > 0) added.anyNew = true;
             }
         }

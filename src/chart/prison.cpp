@@ -32,14 +32,14 @@ void shutIn() {
                                                             seccomp_release);
     if (!filter) throw std::runtime_error("the system call filter cannot be made");
     const int allowed[] = {
-        SCMP_SYS(read),         SCMP_SYS(write),        SCMP_SYS(readv),
-        SCMP_SYS(writev),       SCMP_SYS(close),        SCMP_SYS(fstat),
-        SCMP_SYS(newfstatat),   SCMP_SYS(lseek),        SCMP_SYS(brk),
-        SCMP_SYS(mmap),         SCMP_SYS(munmap),       SCMP_SYS(mremap),
-        SCMP_SYS(mprotect),     SCMP_SYS(madvise),      SCMP_SYS(futex),
+        SCMP_SYS(read),         SCMP_SYS(write),          SCMP_SYS(readv),
+        SCMP_SYS(writev),       SCMP_SYS(close),          SCMP_SYS(fstat),
+        SCMP_SYS(newfstatat),   SCMP_SYS(lseek),          SCMP_SYS(brk),
+        SCMP_SYS(mmap),         SCMP_SYS(munmap),         SCMP_SYS(mremap),
+        SCMP_SYS(mprotect),     SCMP_SYS(madvise),        SCMP_SYS(futex),
         SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction),
-        SCMP_SYS(sigaltstack),  SCMP_SYS(getpid),       SCMP_SYS(gettid),
-        SCMP_SYS(tgkill),       SCMP_SYS(getrandom),    SCMP_SYS(clock_gettime),
+        SCMP_SYS(sigaltstack),  SCMP_SYS(getpid),         SCMP_SYS(gettid),
+        SCMP_SYS(tgkill),       SCMP_SYS(getrandom),      SCMP_SYS(clock_gettime),
         SCMP_SYS(exit),         SCMP_SYS(exit_group),
     };
     for (int call : allowed)

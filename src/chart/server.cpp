@@ -59,10 +59,9 @@ ChartServer::ChartServer(Store& store, Verifier& verifier, ServerOptions options
 ChartServer::~ChartServer() = default;
 
 int ChartServer::bind() {
-    const int port = options_.port == 0 ? http_->bind_to_any_port(options_.host)
-                                        : (http_->bind_to_port(options_.host, options_.port)
-                                               ? options_.port
-                                               : -1);
+    const int port = options_.port == 0
+                         ? http_->bind_to_any_port(options_.host)
+                         : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
     if (port < 0)
         throw std::runtime_error(options_.host + ":" + std::to_string(options_.port) +
                                  ": the address cannot be listened on");
@@ -96,6 +95,13 @@ void ChartServer::routes() {
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
+    // A client that asks first (curl does for a large body) is told at once.
+    http.set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_header_value<std::uint64_t>("Content-Length") <= largestSubmission) return 100;
+        answerError(res, 413, "The recording is larger than 1 MiB.");
+        return 413;
+    });
+
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
         const char* sentence = res.status == 404   ? "There is nothing at this address."
@@ -111,8 +117,7 @@ void ChartServer::routes() {
         if (req.has_param("name")) {
             name = req.get_param_value("name");
             if (!acceptableName(name))
-                return answerError(res, 400,
-                                   "A name is 1 to 32 printable characters of UTF-8.");
+                return answerError(res, 400, "A name is 1 to 32 printable characters of UTF-8.");
         }
         if (const int wait = rate_.admit(clientOf(req)); wait > 0) {
             res.set_header("Retry-After", std::to_string(wait));
@@ -120,9 +125,12 @@ void ChartServer::routes() {
                                "Too many submissions from this address: try again in " +
                                    std::to_string(wait) + " s.");
         }
+        // The length said is believed only to refuse at once; the bytes
+        // read are counted whatever it said.
+        const std::uint64_t said = req.get_header_value<std::uint64_t>("Content-Length");
+        bool tooLarge = said > largestSubmission;
         std::string body;
-        bool tooLarge = false;
-        reader([&](const char* data, std::size_t length) {
+        const bool read = !tooLarge && reader([&](const char* data, std::size_t length) {
             if (body.size() + length > largestSubmission) {
                 tooLarge = true;
                 return false;
@@ -130,7 +138,9 @@ void ChartServer::routes() {
             body.append(data, length);
             return true;
         });
-        if (tooLarge) return answerError(res, 413, "The recording is larger than 1 MiB.");
+        if (tooLarge || res.status == 413)
+            return answerError(res, 413, "The recording is larger than 1 MiB.");
+        if (!read) return answerError(res, 400, "The recording could not be read whole.");
         submit(body, name, res);
     });
 
@@ -146,39 +156,35 @@ void ChartServer::routes() {
         });
     });
 
-    http.Get("/api/boards/([0-9a-f]{64})/runs",
-             [this](const httplib::Request& req, httplib::Response& res) {
-                 const auto limit = number(req, "limit", pageRuns, mostListed);
-                 const auto offset = number(req, "offset", 0, std::int64_t(1) << 40);
-                 if (!limit || !offset)
-                     return answerError(
-                         res, 400, "limit is a whole number up to 1000, offset one from 0.");
-                 guarded(res, [&] {
-                     nlohmann::json runs = nlohmann::json::array();
-                     for (const StoredRun& stored : store_.runs(req.matches[1], *limit, *offset))
-                         runs.push_back(storedJson(stored));
-                     answerJson(res, 200, {{"board", std::string(req.matches[1])},
-                                           {"runs", runs}});
-                 });
-             });
+    http.Get("/api/boards/([0-9a-f]{64})/runs", [this](const httplib::Request& req,
+                                                       httplib::Response& res) {
+        const auto limit = number(req, "limit", pageRuns, mostListed);
+        const auto offset = number(req, "offset", 0, std::int64_t(1) << 40);
+        if (!limit || !offset)
+            return answerError(res, 400, "limit is a whole number up to 1000, offset one from 0.");
+        guarded(res, [&] {
+            nlohmann::json runs = nlohmann::json::array();
+            for (const StoredRun& stored : store_.runs(req.matches[1], *limit, *offset))
+                runs.push_back(storedJson(stored));
+            answerJson(res, 200, {{"board", std::string(req.matches[1])}, {"runs", runs}});
+        });
+    });
 
-    http.Get("/runs/([0-9a-f]{64})\\.rec",
-             [this](const httplib::Request& req, httplib::Response& res) {
-                 guarded(res, [&] {
-                     const auto bytes = store_.recordingOf(req.matches[1]);
-                     if (!bytes) return answerError(res, 404, "There is no such run.");
-                     res.set_header("Content-Disposition",
-                                    "attachment; filename=\"" + std::string(req.matches[1]) +
-                                        ".rec\"");
-                     res.set_content(*bytes, "application/octet-stream");
-                 });
-             });
+    http.Get(
+        "/runs/([0-9a-f]{64})\\.rec", [this](const httplib::Request& req, httplib::Response& res) {
+            guarded(res, [&] {
+                const auto bytes = store_.recordingOf(req.matches[1]);
+                if (!bytes) return answerError(res, 404, "There is no such run.");
+                res.set_header("Content-Disposition",
+                               "attachment; filename=\"" + std::string(req.matches[1]) + ".rec\"");
+                res.set_content(*bytes, "application/octet-stream");
+            });
+        });
 
     http.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
         page(req, options_.shippedBoard, res);
     });
-    http.Get("/boards/([0-9a-f]{64})", [this](const httplib::Request& req,
-                                              httplib::Response& res) {
+    http.Get("/boards/([0-9a-f]{64})", [this](const httplib::Request& req, httplib::Response& res) {
         page(req, req.matches[1], res);
     });
 
@@ -205,8 +211,7 @@ std::string ChartServer::clientOf(const httplib::Request& req) const {
     return last.empty() ? peer : last;
 }
 
-void ChartServer::submit(const std::string& body, const std::string& name,
-                         httplib::Response& res) {
+void ChartServer::submit(const std::string& body, const std::string& name, httplib::Response& res) {
     guarded(res, [&] {
         Verdict verdict = verifier_.verify(body);
         if (verdict.runs.empty())
@@ -217,9 +222,9 @@ void ChartServer::submit(const std::string& body, const std::string& name,
         nlohmann::json runs = nlohmann::json::array();
         for (const StoredRun& stored : added.runs) runs.push_back(storedJson(stored));
         const std::string& board = verdict.runs.front().board;
-        answerJson(res, added.anyNew ? 201 : 200,
-                   {{"runs", runs},
-                    {"page", board == options_.shippedBoard ? "/" : "/boards/" + board}});
+        answerJson(
+            res, added.anyNew ? 201 : 200,
+            {{"runs", runs}, {"page", board == options_.shippedBoard ? "/" : "/boards/" + board}});
     });
 }
 

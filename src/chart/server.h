@@ -24,11 +24,11 @@ constexpr std::size_t largestSubmission = std::size_t(1) << 20;
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
-    int port = 8023;  // 0: any free port
+    int port = 8023;   // 0: any free port
     std::string site;  // the web edition's folder, served under /play/; "" for none
     int ratePerMinute = 10;
     std::vector<std::string> trustedProxies;  // whose X-Forwarded-For names the client
-    std::string shippedBoard;                  // the digest of the shipped screens
+    std::string shippedBoard;                 // the digest of the shipped screens
     unsigned threads = 64;
 };
 

@@ -42,8 +42,8 @@ class Connection {
   public:
     explicit Connection(const std::string& path) {
         const int opened = sqlite3_open_v2(
-            path.c_str(), &db_,
-            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+            path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
         if (opened != SQLITE_OK) {
             std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(opened);
             sqlite3_close(db_);
@@ -117,7 +117,9 @@ class Statement {
     void check(int result) {
         if (result != SQLITE_OK) fail();
     }
-    [[noreturn]] void fail() { throw StoreError(std::string("the chart's database: ") + sqlite3_errmsg(db_)); }
+    [[noreturn]] void fail() {
+        throw StoreError(std::string("the chart's database: ") + sqlite3_errmsg(db_));
+    }
 
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
@@ -239,7 +241,8 @@ class SqliteStore : public Store {
 
   private:
     StoredRun storedWithRank(Connection& c, const std::string& id) {
-        Statement row(c, (std::string("SELECT ") + runColumns + " FROM runs WHERE id = ?1").c_str());
+        Statement row(c,
+                      (std::string("SELECT ") + runColumns + " FROM runs WHERE id = ?1").c_str());
         if (!row.bind(1, id).step()) throw StoreError("a run just kept is not in the database");
         StoredRun stored = rowRun(row);
         Statement above(c,

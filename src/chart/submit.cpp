@@ -53,8 +53,7 @@ Sent sendRecording(const std::string& url, const std::string& recordingBytes,
         address += "?name=" + std::string(escaped.get());
     }
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(
-        curl_slist_append(nullptr, "Content-Type: application/octet-stream"),
-        curl_slist_free_all);
+        curl_slist_append(nullptr, "Content-Type: application/octet-stream"), curl_slist_free_all);
     curl_easy_setopt(curl.get(), CURLOPT_URL, address.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, recordingBytes.data());
@@ -78,20 +77,22 @@ Sent sendRecording(const std::string& url, const std::string& recordingBytes,
 std::string sentReport(const std::string& url, const Sent& sent) {
     nlohmann::json answer = nlohmann::json::parse(sent.body, nullptr, false);
     if (answer.is_object() && answer.contains("error") && answer["error"].is_string())
-        return "refused (" + std::to_string(sent.status) + "): " +
-               printable(answer["error"].get<std::string>()) + "\n";
+        return "refused (" + std::to_string(sent.status) +
+               "): " + printable(answer["error"].get<std::string>()) + "\n";
     if ((sent.status != 200 && sent.status != 201) || !answer.is_object() ||
         !answer.contains("runs") || !answer["runs"].is_array())
         return "the server's answer (" + std::to_string(sent.status) + ") is not a chart's\n";
     std::string report;
     for (const auto& run : answer["runs"]) {
         report += "rank " + std::to_string(run.value("rank", 0)) + ": " +
-                  printable(run.value("name", std::string())) + ", " + std::to_string(run.value("score", 0)) +
-                  " (" + std::to_string(run.value("screens", 0)) + " screens, " +
+                  printable(run.value("name", std::string())) + ", " +
+                  std::to_string(run.value("score", 0)) + " (" +
+                  std::to_string(run.value("screens", 0)) + " screens, " +
                   printable(run.value("ending", std::string())) + ")" +
                   (sent.status == 200 ? ", already on the board" : ", verified") + "\n";
     }
-    report += "the board: " + withoutSlash(url) + printable(answer.value("page", std::string("/"))) + "\n";
+    report += "the board: " + withoutSlash(url) +
+              printable(answer.value("page", std::string("/"))) + "\n";
     return report;
 }
 

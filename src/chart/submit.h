@@ -7,9 +7,9 @@
 namespace chart {
 
 struct Sent {
-    long status = 0;     // the HTTP status, 0 when no answer came
-    std::string body;    // the server's answer
-    std::string failure; // why nothing was answered
+    long status = 0;      // the HTTP status, 0 when no answer came
+    std::string body;     // the server's answer
+    std::string failure;  // why nothing was answered
 };
 
 // Posts the recording to URL's /api/runs, with the name when not empty.

@@ -33,13 +33,12 @@ Verdict verdictOf(std::string_view recordingBytes) {
     const std::string board = boardOf(rec);
     for (const GameResult& game : replayed.games) {
         if (!banked(game.ending)) continue;
-        verdict.runs.push_back(Run{game.id, board, boardName(game.name), game.score,
-                                   game.screens, game.ending, game.graphics, game.seconds});
+        verdict.runs.push_back(Run{game.id, board, boardName(game.name), game.score, game.screens,
+                                   game.ending, game.graphics, game.seconds});
     }
     if (verdict.runs.empty())
         verdict.refusal = replayed.games.empty()
-                              ? replayed.stopped
-                                    ? "it was stopped before its game ended (a demo)"
+                              ? replayed.stopped ? "it was stopped before its game ended (a demo)"
                                 : replayed.cutShort ? "it was cut short before any game ended"
                                                     : "it holds no game that ended"
                               : "none of its games ended with a score (Q banks nothing)";
@@ -71,13 +70,11 @@ Verdict verdictFromJson(const nlohmann::json& json) {
         return verdict;
     }
     for (const auto& run : json.at("runs")) {
-        verdict.runs.push_back(Run{run.at("id").get<std::string>(),
-                                   run.at("board").get<std::string>(),
-                                   run.at("name").get<std::string>(), run.at("score").get<int>(),
-                                   run.at("screens").get<int>(),
-                                   run.at("ending").get<std::string>(),
-                                   run.at("display").get<std::string>() == "graphics",
-                                   run.at("seconds").get<double>()});
+        verdict.runs.push_back(Run{
+            run.at("id").get<std::string>(), run.at("board").get<std::string>(),
+            run.at("name").get<std::string>(), run.at("score").get<int>(),
+            run.at("screens").get<int>(), run.at("ending").get<std::string>(),
+            run.at("display").get<std::string>() == "graphics", run.at("seconds").get<double>()});
     }
     if (verdict.runs.empty()) verdict.refusal = "the verifier found no run and gave no reason";
     return verdict;

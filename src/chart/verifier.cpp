@@ -84,10 +84,12 @@ Verdict Verifier::runOnce(std::string_view bytes) {
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     const std::string cpu = std::to_string(limits_.cpuSeconds);
     const std::string memory = std::to_string(limits_.memoryMegabytes);
-    std::vector<char*> argv = {program_.data(),     const_cast<char*>("--cpu-seconds"),
+    std::vector<char*> argv = {program_.data(),
+                               const_cast<char*>("--cpu-seconds"),
                                const_cast<char*>(cpu.c_str()),
                                const_cast<char*>("--memory-megabytes"),
-                               const_cast<char*>(memory.c_str()), nullptr};
+                               const_cast<char*>(memory.c_str()),
+                               nullptr};
     pid_t pid = 0;
     const int spawned =
         posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), environ);
@@ -116,7 +118,8 @@ Verdict Verifier::runOnce(std::string_view bytes) {
         if (ready < 0 && errno != EINTR) break;
         if (ready <= 0) continue;
         if (count == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t n = ::write(inWrite.get(), bytes.data() + written, bytes.size() - written);
+            const ssize_t n =
+                ::write(inWrite.get(), bytes.data() + written, bytes.size() - written);
             if (n > 0) written += std::size_t(n);
             if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == bytes.size())
                 inWrite.reset();

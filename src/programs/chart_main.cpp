@@ -89,8 +89,8 @@ class Options {
             used = 0;
         }
         if (used != text->size() || n < least || n > most)
-            throw std::invalid_argument(name + " is a whole number from " +
-                                        std::to_string(least) + " to " + std::to_string(most));
+            throw std::invalid_argument(name + " is a whole number from " + std::to_string(least) +
+                                        " to " + std::to_string(most));
         return n;
     }
     void done() const {

@@ -32,8 +32,7 @@ std::string hogRefusal(const char* mode, chart::Limits limits) {
 TEST(Prison, AVerifierPastItsLimitsIsEndedWithTheReason) {
     EXPECT_NE(hogRefusal("spin", {1, memoryLimit, 20}).find("1 s of processor time"),
               std::string::npos);
-    EXPECT_NE(hogRefusal("sleep", {5, memoryLimit, 1}).find("longer than 1 s"),
-              std::string::npos);
+    EXPECT_NE(hogRefusal("sleep", {5, memoryLimit, 1}).find("longer than 1 s"), std::string::npos);
     if (!GARVOLK_SANITIZED) {
         EXPECT_NE(hogRefusal("eat", {5, memoryLimit, 20}).find("more memory"), std::string::npos);
     }

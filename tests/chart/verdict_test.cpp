@@ -27,7 +27,8 @@ TEST(BoardNames, TypedNamesAreShownAsTextWithTheirPictures) {
         {"\x01\x1b[2J\x7f", "[2J"},  // control bytes dropped, the rest kept as text
         {"\x81\xe1\xdb", "\xc3\xbc\xc3\x9f\xe2\x96\x88"},  // code page 437 pictures
         {std::string(40, 'x'), std::string(32, 'x')},
-        {std::string(40, '\x81'), [] {
+        {std::string(40, '\x81'),
+         [] {
              std::string s;
              for (int i = 0; i < 32; ++i) s += "\xc3\xbc";
              return s;
@@ -69,10 +70,9 @@ const char* const toTheBin = "RRLL";
 const char* const toTheDog = "LL";
 
 TEST_F(Verdicts, EveryGameThatBanksAScoreIsARun) {
-    const std::string bytes = played::record({Game{{toTheBin}, 1.0 / 3, "Ann"},
-                                              Game{{toTheDog}, 1.0 / 3, "Bob"},
-                                              Game{{toTheBin}, 20.0, "Cy"},
-                                              Game{{"R"}, 1.0 / 3, "Dee", true}});
+    const std::string bytes =
+        played::record({Game{{toTheBin}, 1.0 / 3, "Ann"}, Game{{toTheDog}, 1.0 / 3, "Bob"},
+                        Game{{toTheBin}, 20.0, "Cy"}, Game{{"R"}, 1.0 / 3, "Dee", true}});
     const chart::Verdict verdict = chart::verdictOf(bytes);
     ASSERT_EQ(verdict.refusal, "");
     ASSERT_EQ(verdict.runs.size(), 3u);
