@@ -33,7 +33,7 @@ file(RELATIVE_PATH verifier_from_chart /prefix/${GARVOLK_BIN_DIR}
 add_executable(garvolk-chart src/programs/chart_main.cpp)
 target_link_libraries(garvolk-chart PRIVATE garvolk_chart garvolk_launcher)
 target_compile_definitions(garvolk-chart PRIVATE
-    GARVOLK_VERIFIER_FROM_CHART="${verifier_from_chart}")
+    GARVOLK_VERIFIER_FROM_CHART="${verifier_from_chart}" GARVOLK_VERSION="${PROJECT_VERSION}")
 add_dependencies(garvolk-chart garvolk-chart-verifier)
 
 install(TARGETS garvolk-chart RUNTIME DESTINATION ${GARVOLK_BIN_DIR})

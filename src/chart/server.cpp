@@ -81,6 +81,9 @@ void ChartServer::routes() {
     const unsigned threads = options_.threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http.set_payload_max_length(largestSubmission);
+    // An answer goes out as soon as it is written, not after the peer's
+    // delayed acknowledgement of its headers.
+    http.set_tcp_nodelay(true);
     http.set_read_timeout(30);
     http.set_write_timeout(30);
 

@@ -3,7 +3,10 @@
 // and several processes on one machine may share it.
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 
 #include "chart/digests.h"
 #include "chart/pool.h"
@@ -164,9 +167,68 @@ class SqliteStore : public Store {
         c->exec(schema);
     }
 
+    // The submissions that arrive while one commit is on its way to the disk
+    // are kept together in the next: one sync for them all, and each answered
+    // only once its runs are on the disk.
     Added add(const std::string& recordingBytes, const std::vector<Run>& runs) override {
-        auto c = pool_.take();
-        Transaction transaction(*c, "BEGIN IMMEDIATE");
+        Pending mine{&recordingBytes, &runs, {}, {}, false};
+        std::unique_lock lock(groupMutex_);
+        waiting_.push_back(&mine);
+        while (!mine.done) {
+            if (committing_) {
+                groupDone_.wait(lock);
+                continue;
+            }
+            committing_ = true;
+            std::vector<Pending*> group;
+            group.swap(waiting_);
+            lock.unlock();
+            commitTogether(group);
+            lock.lock();
+            for (Pending* p : group) p->done = true;
+            committing_ = false;
+            groupDone_.notify_all();
+        }
+        if (mine.failure) std::rethrow_exception(mine.failure);
+        return std::move(mine.added);
+    }
+
+  private:
+    struct Pending {
+        const std::string* bytes;
+        const std::vector<Run>* runs;
+        Added added;
+        std::exception_ptr failure;
+        bool done = false;
+    };
+
+    // Each submission of the group in a savepoint of its own, so one that
+    // fails leaves the others whole.
+    void commitTogether(const std::vector<Pending*>& group) {
+        try {
+            auto c = pool_.take();
+            Transaction transaction(*c, "BEGIN IMMEDIATE");
+            for (Pending* p : group) {
+                c->exec("SAVEPOINT submission");
+                try {
+                    p->added = addIn(*c, *p->bytes, *p->runs);
+                    c->exec("RELEASE submission");
+                } catch (const StoreError&) {
+                    p->failure = std::current_exception();
+                    c->exec("ROLLBACK TO submission");
+                    c->exec("RELEASE submission");
+                }
+            }
+            transaction.commit();
+        } catch (const StoreError&) {
+            for (Pending* p : group)
+                if (!p->failure) p->failure = std::current_exception();
+        }
+    }
+
+    Added addIn(Connection& connection, const std::string& recordingBytes,
+                const std::vector<Run>& runs) {
+        Connection* c = &connection;
         Added added;
         std::vector<const Run*> fresh;
         for (const Run& run : runs) {
@@ -200,10 +262,10 @@ class SqliteStore : public Store {
             added.anyNew = true;
         }
         for (const Run& run : runs) added.runs.push_back(storedWithRank(*c, run.id));
-        transaction.commit();
         return added;
     }
 
+  public:
     std::vector<Board> boards() override {
         auto c = pool_.take();
         Statement rows(*c,
@@ -257,6 +319,10 @@ class SqliteStore : public Store {
     }
 
     Pool<Connection> pool_;
+    std::mutex groupMutex_;
+    std::condition_variable groupDone_;
+    std::vector<Pending*> waiting_;
+    bool committing_ = false;
 };
 
 }  // namespace

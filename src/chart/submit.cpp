@@ -87,7 +87,8 @@ std::string sentReport(const std::string& url, const Sent& sent) {
         report += "rank " + std::to_string(run.value("rank", 0)) + ": " +
                   printable(run.value("name", std::string())) + ", " +
                   std::to_string(run.value("score", 0)) + " (" +
-                  std::to_string(run.value("screens", 0)) + " screens, " +
+                  std::to_string(run.value("screens", 0)) +
+                  (run.value("screens", 0) == 1 ? " screen, " : " screens, ") +
                   printable(run.value("ending", std::string())) + ")" +
                   (sent.status == 200 ? ", already on the board" : ", verified") + "\n";
     }

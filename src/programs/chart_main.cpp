@@ -26,6 +26,9 @@
 
 namespace fs = std::filesystem;
 
+#ifndef GARVOLK_VERSION
+#error "GARVOLK_VERSION names the program's version"
+#endif
 #ifndef GARVOLK_VERIFIER_FROM_CHART
 #error "GARVOLK_VERIFIER_FROM_CHART names the verifier program relative to garvolk-chart"
 #endif
@@ -38,7 +41,8 @@ const char* const usageText =
     "                           [--verify-cpu-seconds N] [--verify-memory-megabytes N]\n"
     "                           [--verifications N]\n"
     "       garvolk-chart check FILE\n"
-    "       garvolk-chart submit FILE --to URL [--name NAME]\n";
+    "       garvolk-chart submit FILE --to URL [--name NAME]\n"
+    "       garvolk-chart --help | --version\n";
 
 constexpr int refused = 1;
 constexpr int cannotStart = 2;
@@ -263,6 +267,14 @@ int submit(const std::string& path, Options& options) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage();
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("garvolk-chart %s\n", GARVOLK_VERSION);
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--help") {
+        std::fputs(usageText, stdout);
+        return 0;
+    }
     try {
         if (args[0] == "serve") {
             Options options(args, 1);
