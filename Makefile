@@ -51,7 +51,7 @@ test-web:
 	elif ! command -v node >/dev/null; then \
 		skip "Node.js (Debian: nodejs) is not installed"; \
 	else \
-		$(MAKE) --no-print-directory web && tests/web/run $(WEB)/site $(BUILD); \
+		$(MAKE) --no-print-directory web && tests/web/run $(WEB)/site $(BUILD) $(JOBS); \
 	fi
 
 # The game in a web page: a static folder, $(WEB)/site, built with Debian's
@@ -59,12 +59,12 @@ test-web:
 # Debian's Emscripten finds its JavaScript modules only on Debian's NODE_PATH.
 web: build
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release \
-		-DGARVOLK_PLAY_DATA=$(abspath $(BUILD))/play $(WERROR)
+		-DGARVOLK_PLAY_DATA=$(abspath $(BUILD))/play -DGARVOLK_NATIVE_TOOLS=$(abspath $(BUILD)) $(WERROR)
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB) -j $(JOBS)
 
+# The site as a host should serve it: the compressed copies sent as they are.
 web-serve: web
-	@echo "The game is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)/site
+	scripts/web-serve --port $(WEB_PORT) $(WEB)/site
 
 # What a waiting game costs, in a terminal, in a window and in a web page,
 # beside a peer terminal game: one table of figures against their targets.

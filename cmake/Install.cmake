@@ -26,7 +26,6 @@ file(RELATIVE_PATH game_from_launcher /prefix/${GARVOLK_BIN_DIR} /prefix/${GARVO
 # The launcher's work, and the install said once, which the screen editor's
 # play key shares.
 file(GLOB LAUNCHER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/launcher/*.cpp)
-list(REMOVE_ITEM LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/src/launcher/main.cpp)
 add_library(garvolk_launcher STATIC ${LAUNCHER_SOURCES})
 target_link_libraries(garvolk_launcher PUBLIC garvolk_device)
 target_compile_definitions(garvolk_launcher PRIVATE
@@ -36,7 +35,7 @@ target_link_libraries(garvolk_editor PUBLIC garvolk_launcher)
 
 # The launcher is installed as "garvolk"; in the build tree that name is the
 # game program's, so the launcher is built in a folder of its own.
-add_executable(garvolk-launcher ${CMAKE_SOURCE_DIR}/src/launcher/main.cpp)
+add_executable(garvolk-launcher ${CMAKE_SOURCE_DIR}/src/programs/launcher_main.cpp)
 target_link_libraries(garvolk-launcher PRIVATE garvolk_launcher)
 set_target_properties(garvolk-launcher PROPERTIES
     OUTPUT_NAME garvolk RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
@@ -45,8 +44,8 @@ target_compile_definitions(garvolk-launcher PRIVATE GARVOLK_VERSION="${PROJECT_V
 # The icon: the refuse collector and a full bin from the sprite sheet.
 set(GARVOLK_ICON ${CMAKE_BINARY_DIR}/garvolk.png)
 add_custom_command(OUTPUT ${GARVOLK_ICON}
-    COMMAND garvolk-icon ${PLAY_DIR}/sprite.grf ${GARVOLK_ICON}
-    DEPENDS garvolk-icon ${PLAY_DIR}/sprite.grf VERBATIM)
+    COMMAND garvolk-icon ${PLAY_DIR}/${GARVOLK_SPRITE_FILE} ${GARVOLK_ICON}
+    DEPENDS garvolk-icon ${PLAY_DIR}/${GARVOLK_SPRITE_FILE} VERBATIM)
 
 # The manual pages carry the version; the package's are compressed, as
 # Debian's are.
@@ -89,7 +88,15 @@ install(CODE "
         endforeach()
     endif()")
 
-set(GARVOLK_DATA_FILES ${PLAY_DIR}/sprite.grf ${PLAY_DIR}/garvolk ${CMAKE_SOURCE_DIR}/data/highscr.dat)
+set(GARVOLK_DATA_FILES)
+foreach(name ${GARVOLK_PLAY_FILES})
+    # The starting chart, not the one a game in the build's play folder wrote.
+    if(name STREQUAL "${GARVOLK_CHART_FILE}")
+        list(APPEND GARVOLK_DATA_FILES ${CMAKE_SOURCE_DIR}/data/${name})
+    else()
+        list(APPEND GARVOLK_DATA_FILES ${PLAY_DIR}/${name})
+    endif()
+endforeach()
 foreach(screen ${SCREEN_FILES})
     get_filename_component(screen_name ${screen} NAME)
     list(APPEND GARVOLK_DATA_FILES ${PLAY_DIR}/${screen_name})

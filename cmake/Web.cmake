@@ -5,9 +5,15 @@
 # screens, sprite sheet, title picture and starting chart are the native
 # build's play folder (GARVOLK_PLAY_DATA), made by the native tools.
 set(GARVOLK_PLAY_DATA "" CACHE PATH "The native build's play folder")
-if(NOT GARVOLK_PLAY_DATA OR NOT EXISTS ${GARVOLK_PLAY_DATA}/sprite.grf)
+set(GARVOLK_NATIVE_TOOLS "" CACHE PATH "The native build's folder, with garvolk-icon")
+include(${CMAKE_CURRENT_LIST_DIR}/PlayFiles.cmake)
+if(NOT GARVOLK_PLAY_DATA OR NOT EXISTS ${GARVOLK_PLAY_DATA}/${GARVOLK_SPRITE_FILE})
     message(FATAL_ERROR "The web edition needs the native build's play folder: configure "
         "with -DGARVOLK_PLAY_DATA=<native build>/play (make web does)")
+endif()
+if(NOT GARVOLK_NATIVE_TOOLS OR NOT EXISTS ${GARVOLK_NATIVE_TOOLS}/garvolk-icon)
+    message(FATAL_ERROR "The web edition's icons are drawn by the native garvolk-icon: "
+        "configure with -DGARVOLK_NATIVE_TOOLS=<native build> (make web does)")
 endif()
 
 include_directories(${CMAKE_SOURCE_DIR}/src)
@@ -16,14 +22,17 @@ add_compile_options(-fexceptions)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/device/backend/web/*.cpp)
 list(APPEND WEB_SOURCES ${DEVICE_SOURCES} ${GAME_SOURCES})
-# The speaker's voice is the native one.
+# The speaker's voice is the native one. The page is a machine without SDL:
+# the window's factory gives nothing there, and no library of it failed.
 list(APPEND WEB_SOURCES
     ${CMAKE_SOURCE_DIR}/src/device/backend/audio/speaker_voice.cpp
-    ${CMAKE_SOURCE_DIR}/src/device/backend/audio/tone_queue.cpp)
+    ${CMAKE_SOURCE_DIR}/src/device/backend/audio/tone_queue.cpp
+    ${CMAKE_SOURCE_DIR}/src/device/backend/window/sdl_window.cpp
+    ${CMAKE_SOURCE_DIR}/src/programs/last_words.cpp)
 
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(PAGE_LIBRARY ${CMAKE_SOURCE_DIR}/src/device/backend/web/page.js)
-add_executable(garvolk-web src/web_main.cpp ${WEB_SOURCES})
+add_executable(garvolk-web src/programs/web_main.cpp ${WEB_SOURCES})
 set_target_properties(garvolk-web PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR}
     LINK_DEPENDS ${PAGE_LIBRARY})
 # The waits hand the browser its event loop back (Asyncify), each program is
@@ -44,7 +53,9 @@ target_link_options(garvolk-web PRIVATE
     --js-library ${PAGE_LIBRARY})
 
 # The page, and the game's data beside it with the list the page fetches.
+# The offline worker is written by the seal, below.
 file(GLOB PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+list(REMOVE_ITEM PAGE_FILES ${CMAKE_SOURCE_DIR}/web/sw.js)
 set(SITE_OUTPUTS)
 foreach(page_file ${PAGE_FILES})
     get_filename_component(page_name ${page_file} NAME)
@@ -53,7 +64,24 @@ foreach(page_file ${PAGE_FILES})
         DEPENDS ${page_file} VERBATIM)
     list(APPEND SITE_OUTPUTS ${SITE_DIR}/${page_name})
 endforeach()
+# The game's own icon, for the page and for a phone's home screen.
+set(GARVOLK_ICON_TOOL ${GARVOLK_NATIVE_TOOLS}/garvolk-icon)
+foreach(size 192 512)
+    add_custom_command(OUTPUT ${SITE_DIR}/icon-${size}.png
+        COMMAND ${GARVOLK_ICON_TOOL} ${GARVOLK_PLAY_DATA}/${GARVOLK_SPRITE_FILE} ${SITE_DIR}/icon-${size}.png
+            ${size}
+        DEPENDS ${GARVOLK_ICON_TOOL} ${GARVOLK_PLAY_DATA}/${GARVOLK_SPRITE_FILE} VERBATIM)
+    list(APPEND SITE_OUTPUTS ${SITE_DIR}/icon-${size}.png)
+endforeach()
 add_custom_target(site ALL DEPENDS ${SITE_OUTPUTS}
     COMMAND ${CMAKE_COMMAND} -DFROM=${GARVOLK_PLAY_DATA} -DTO=${SITE_DIR}/play
         -P ${CMAKE_SOURCE_DIR}/cmake/WebPlayData.cmake
     VERBATIM)
+
+# Once everything else is in place: the offline worker with the build's
+# digest, and the compressed copies.
+add_custom_target(site-seal ALL
+    COMMAND ${CMAKE_COMMAND} -DSITE=${SITE_DIR} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
+        -P ${CMAKE_SOURCE_DIR}/cmake/WebSeal.cmake
+    VERBATIM)
+add_dependencies(site-seal site garvolk-web)

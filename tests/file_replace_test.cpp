@@ -8,6 +8,7 @@
 #include <string>
 
 #include "device/error.h"
+#include "device/file_side.h"
 #include "device/files.h"
 #include "file_trials.h"
 #include "support.h"
@@ -35,13 +36,14 @@ TEST(FileReplace, TheNewBytesAreMadeFromTheOldFile) {
             for (bytes.clear(); !old->atEnd();) bytes += old->take();
         return bytes + "+new";
     };
-    replaceFile("file", "file.new", appendNew);
+    replaceFile(playFolder(), "file", "file.new", appendNew);
     EXPECT_EQ(dir.read("file"), "none+new");
-    replaceFile("file", "file.new", appendNew);
+    replaceFile(playFolder(), "file", "file.new", appendNew);
     EXPECT_EQ(dir.read("file"), "none+new+new");
 
     const ino_t before = statusOf("file").st_ino;
-    replaceFile("file", "file.new", [](ByteStream*) { return std::optional<std::string>(); });
+    replaceFile(playFolder(), "file", "file.new",
+                [](ByteStream*) { return std::optional<std::string>(); });
     EXPECT_EQ(statusOf("file").st_ino, before);
     EXPECT_EQ(dir.read("file"), "none+new+new");
     EXPECT_EQ(filesIn(dir), 1u);

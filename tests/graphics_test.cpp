@@ -15,6 +15,12 @@ std::string picture(int count, const std::string& data) {
     return std::string("\xFD\x00\xA0\x00\x00", 5) + char(count & 0xFF) + char(count >> 8) + data;
 }
 
+// The raw picture of the named file of the play folder.
+std::string rawPicture(const char* name) {
+    FileStream in(name);
+    return readRawPicture(in);
+}
+
 TEST(RawPicture, CountedBytesGoToTheOffsetInColour15) {
     WorkingDirectory wd;
     std::string data(81, '\0');
@@ -22,7 +28,7 @@ TEST(RawPicture, CountedBytesGoToTheOffsetInColour15) {
     data[80] = char(0x01);
     wd.write("title", picture(81, data) + "\xFF\xFF");
     PlanarScreen s;
-    s.loadRaw(readRawPicture("title", {}), 265);
+    s.loadRaw(rawPicture("title"), 265);
     for (int x = 200; x <= 207; ++x) EXPECT_EQ(s.pixel(x, 3), x < 204 ? 15 : 0) << x;
     EXPECT_EQ(s.pixel(207, 4), 15);
     EXPECT_EQ(s.pixel(208, 4), 0);  // bytes past the count are not read
@@ -33,10 +39,10 @@ TEST(RawPicture, MissingOrShortFileIsAnError) {
     wd.write("short", picture(10, "123456789"));
     wd.write("header", std::string("\xFD\0\0", 3));
     wd.write("empty", picture(0, ""));
-    EXPECT_EQ(errorOf([] { readRawPicture("garvolk", {}); }), error::fileNotFound);
-    EXPECT_EQ(errorOf([] { readRawPicture("short", {}); }), error::inputPastEnd);
-    EXPECT_EQ(errorOf([] { readRawPicture("header", {}); }), error::inputPastEnd);
-    EXPECT_EQ(readRawPicture("empty", {}), "");
+    EXPECT_EQ(errorOf([] { rawPicture("garvolk"); }), error::fileNotFound);
+    EXPECT_EQ(errorOf([] { rawPicture("short"); }), error::inputPastEnd);
+    EXPECT_EQ(errorOf([] { rawPicture("header"); }), error::inputPastEnd);
+    EXPECT_EQ(rawPicture("empty"), "");
 }
 
 TEST(GoldenPng, KeepsEveryColour) {

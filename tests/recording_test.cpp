@@ -6,18 +6,24 @@
 #include "device/backend/recording/recording.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "device/backend/recording/recording_file.h"
 #include "device/backend/recording/replaying_machine.h"
 #include "device/backend/recording/writer.h"
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
+#include "device/file_lock.h"
 #include "device/error.h"
 #include "editor/demo.h"
 #include "editor/route.h"
@@ -82,10 +88,17 @@ class Snapshots : public Machine {
     void sound(int hz, double seconds) override { inner_.sound(hz, seconds); }
     void animationStep() override { inner_.animationStep(); }
     void beforeFileBlock() override { inner_.beforeFileBlock(); }
-    void beforeFileOpen(const std::string& name) override { inner_.beforeFileOpen(name); }
     bool endingAsked() override { return inner_.endingAsked(); }
-    void saveShared(const std::string& name, const std::function<void()>& save) override {
-        inner_.saveShared(name, save);
+    FileAnswer readFile(const std::string& name, FileWay way) override {
+        return inner_.readFile(name, way);
+    }
+    void writeFile(const std::string& name, const std::string& newName,
+                   std::string_view bytes) override {
+        inner_.writeFile(name, newName, bytes);
+    }
+    std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
+                                       const std::function<bool()>& endingAsked) override {
+        return inner_.holdFile(name, patience, endingAsked);
     }
 
   private:
@@ -129,7 +142,7 @@ TEST_P(Recordings, ReplayShowsWhatThePlayerSawAtEveryKeyPoll) {
     EXPECT_EQ(rec.ending->status, 0);
     EXPECT_EQ(rec.graphics(), GetParam());
 
-    ReplayingMachine replaying(rec, witness::counters, witness::watchedFiles());
+    ReplayingMachine replaying(rec, witness::counters);
     Snapshots replayed(replaying);
     installDevices(replayed);
     resetState();
@@ -172,7 +185,8 @@ class EndingMachine : public ScriptedMachine {
 
   private:
     void endHere(EndAt where) {
-        if (where == where_ && clock() >= at_) throw ProgramEnd{status_, "asked to end"};
+        // As the real machine ends: the status alone.
+        if (where == where_ && clock() >= at_) throw ProgramEnd{status_};
     }
     int status_;
     double at_;
@@ -187,10 +201,11 @@ TEST_F(RecordingRun, EndsTheMachineCausedReplayAsTheyCame) {
     };
     // The last: the first block of a file the game reads, the chart of the
     // first game, a moment after the title.
+    // A window closes only where one opened.
     for (const Case& c : {Case{143, 36009.5, EndAt::idle}, Case{0, 36009.5, EndAt::idle},
                           Case{129, 36009.5, EndAt::poll}, Case{143, 36001, EndAt::fileBlock}}) {
         EndingMachine player(c.status, c.at, c.where);
-        scriptShortGame(player, false);
+        scriptShortGame(player, c.status == 0);
         const Recording rec = readRecording(recordOn(player));
         ASSERT_TRUE(rec.machineEnd);
         ASSERT_TRUE(rec.ending);
@@ -199,23 +214,45 @@ TEST_F(RecordingRun, EndsTheMachineCausedReplayAsTheyCame) {
         EXPECT_EQ(replayed.diverged, "");
         EXPECT_EQ(replayed.ending.status, c.status);
         EXPECT_FALSE(replayed.cutShort);
+        EXPECT_TRUE(replayed.machineEnded);
     }
+}
+
+// A recording machine tells the machine it wraps when a line is read, so an
+// answer pasted whole, past the fifteen keys the keyboard holds in play,
+// reaches the game whole there too.
+TEST_F(RecordingRun, APastedAnswerReachesTheGameWhole) {
+    ScriptedMachine player;
+    player.paste(std::string(40, ' ') + "n\r");
+    player.keyAt(36000 + 8, "q");
+    player.setBudget(600);
+    const Recording rec = readRecording(recordOn(player));
+    ASSERT_TRUE(rec.ending);
+    EXPECT_EQ(rec.ending->status, 0);
+    EXPECT_EQ(rec.ending->message, "");
+    EXPECT_FALSE(player.keysLeft());
+    EXPECT_EQ(session::replay(rec).diverged, "");
 }
 
 // Another game merges into the chart between two reads of this one (two games
 // of one screen without items, each cleared at once): the replay reads what
-// this game read each time, and never touches the chart of the folder it was
-// recorded in.
+// this game read each time, the save's fresh read among them, and touches no
+// folder, neither the one it was recorded in nor the one it is replayed in.
 const char* const mergedChart = "\"ANOTHER\",990\r\n\"TWO\",980\r\n\"THREE\",970\r\n";
 
 class MergingMachine : public ScriptedMachine {
   public:
+    // What happens to the chart while the game asks for another game.
+    explicit MergingMachine(std::function<void()> atAgain = [] {
+        std::ofstream("highscr.dat", std::ios::binary) << mergedChart;
+    }) : atAgain_(std::move(atAgain)) {}
+
     std::string pollKey() override {
         const Caret& caret = devices().caret;
         if (queued_.empty() && caret.visible) {
             const std::string row = devices().console().rowText(caret.row);
             if (row.find("again") != std::string::npos) {
-                std::ofstream("highscr.dat", std::ios::binary) << mergedChart;
+                atAgain_();
                 queued_ = secondGame_ ? "n\r" : "y\r";
                 secondGame_ = true;
             } else {
@@ -232,11 +269,14 @@ class MergingMachine : public ScriptedMachine {
     }
 
   private:
+    std::function<void()> atAgain_;
     std::string queued_;
     bool secondGame_ = false;
 };
 
-TEST_F(RecordingRun, TheChartIsReplayedAsEachReadFoundIt) {
+// The folder's one screen, the first shipped one without its items: cleared
+// the moment it is drawn.
+void oneEmptyScreen(const WorkingDirectory& dir) {
     std::string screen = dir.read("screen1.asc");
     for (int n = 2; n <= 10; ++n) fs::remove(dir.path() / ("screen" + std::to_string(n) + ".asc"));
     const ScreenText text = parseScreen(screen);
@@ -245,18 +285,115 @@ TEST_F(RecordingRun, TheChartIsReplayedAsEachReadFoundIt) {
     const ScreenText empty = parseScreen(screen);
     dir.write("screen1.asc", screen.substr(0, text.checksumBegin) + std::to_string(mapSum(empty)) +
                                  screen.substr(text.checksumEnd));
+}
+
+TEST_F(RecordingRun, TheChartIsReplayedAsEachReadFoundIt) {
+    oneEmptyScreen(dir);
     MergingMachine player;
     player.setBudget(3600);
     const Recording rec = readRecording(recordOn(player));
-    ASSERT_GE(rec.charts.size(), 2u);
-    EXPECT_EQ(rec.charts[1].bytes, mergedChart);
+    std::vector<std::pair<FileWay, std::string>> chartReads;
+    for (const FileRecord& call : rec.fileCalls)
+        if (call.call == FileCall::read && call.name == "highscr.dat")
+            chartReads.emplace_back(call.way,
+                                    call.fromStart ? "the start's" : call.bytes.unpacked());
+    // The first game's load, its save reading the chart afresh, and the second
+    // game's load finding what the other game stored.
+    const std::vector<std::pair<FileWay, std::string>> expected = {
+        {FileWay::noLink, "the start's"},
+        {FileWay::replaced, "the start's"},
+        {FileWay::noLink, mergedChart}};
+    EXPECT_EQ(chartReads, expected);
+    const std::string chartAfter = dir.read("highscr.dat");
     WorkingDirectory elsewhere;
-    session::writeFiles(rec);
     session::Replayed replayed = session::replay(rec);
     EXPECT_EQ(replayed.diverged, "");
     EXPECT_EQ(replayed.ending.status, 0);
-    EXPECT_EQ(elsewhere.read("highscr.dat"), mergedChart);
-    EXPECT_EQ(dir.read("highscr.dat"), mergedChart);
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+    EXPECT_EQ(dir.read("highscr.dat"), chartAfter);
+}
+
+// The chart's troubles come back in the replay as they came: a wait for its
+// lock that gave up (another program held it, and this one was asked to end
+// meanwhile), and a chart that became unreadable between two games (a folder
+// in its place), where the replay once found no chart at all.
+TEST_F(RecordingRun, TheChartsTroublesAreReplayedAsTheyCame) {
+    oneEmptyScreen(dir);
+    struct Case {
+        const char* what;
+        bool lockHeld;
+        std::function<void()> atAgain;
+        FileCall call;
+        FileWay way;
+        int error;
+    };
+    const std::string shippedChart = dir.read("highscr.dat");
+    const Case cases[] = {
+        {"the lock's wait gave up", true, [] {}, FileCall::hold, FileWay::plain,
+         error::permissionDenied},
+        {"the chart became unreadable", false,
+         [] {
+             fs::remove("highscr.dat");
+             fs::create_directory("highscr.dat");
+         },
+         FileCall::read, FileWay::noLink, error::pathFileAccessError},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir.path() / "highscr.dat");
+        dir.write("highscr.dat", shippedChart);
+        MergingMachine player(c.atAgain);
+        player.setBudget(3600);
+        std::optional<FileLock> other;
+        if (c.lockHeld) {
+            other.emplace("highscr.dat");
+            // The request to end comes once the wait has begun.
+            player.askToEndWhen([asked = 0]() mutable { return ++asked > 1; });
+        }
+        const Recording rec = readRecording(recordOn(player));
+        other.reset();
+        ASSERT_TRUE(rec.ending) << c.what;
+        const bool recorded = std::any_of(rec.fileCalls.begin(), rec.fileCalls.end(), [&](auto& f) {
+            return f.call == c.call && f.name == "highscr.dat" && f.error == c.error &&
+                   (c.call != FileCall::read || f.way == c.way);
+        });
+        EXPECT_TRUE(recorded) << c.what;
+        WorkingDirectory elsewhere;
+        const session::Replayed replayed = session::replay(rec);
+        EXPECT_EQ(replayed.diverged, "") << c.what;
+        EXPECT_EQ(replayed.ending.status, rec.ending->status) << c.what;
+        EXPECT_EQ(replayed.ending.message, rec.ending->message) << c.what;
+        EXPECT_TRUE(fs::is_empty(elsewhere.path())) << c.what;
+    }
+}
+
+// A replay opens no file: played where the working folder is gone, so that
+// any file opened by name would fail, a recording plays to its end, and so
+// does one of format 1, made before every file came through the machine (two
+// games of two screens without items, the first one's name stored).
+TEST_F(RecordingRun, AReplayNeedsNoFolder) {
+    ScriptedMachine player;
+    scriptShortGame(player, false);
+    const Recording rec = readRecording(recordOn(player));
+    const Recording old = readRecording(
+        fileBytes(fs::path(GARVOLK_SOURCE_DIR) / "tests" / "recordings" / "format1.rec"));
+    ASSERT_EQ(old.format, 1);
+    WorkingDirectory gone;
+    fs::remove(gone.path());
+    session::Replayed replayed = session::replay(rec);
+    EXPECT_EQ(replayed.diverged, "");
+    EXPECT_FALSE(replayed.cutShort);
+    EXPECT_EQ(replayed.ending.status, 0);
+    replayed = session::replay(old);
+    EXPECT_EQ(replayed.diverged, "");
+    EXPECT_EQ(replayed.refused, "");
+    EXPECT_FALSE(replayed.cutShort);
+    ASSERT_EQ(replayed.games.size(), 2u);
+    for (const session::GameResult& game : replayed.games) {
+        EXPECT_EQ(game.ending, "completed");
+        EXPECT_EQ(game.screens, 2);
+        EXPECT_EQ(game.score, 200);
+    }
+    EXPECT_EQ(replayed.games[0].name, "Tess");
 }
 
 TEST_F(RecordingRun, AChangedPathIsNamedAtItsFirstDifference) {
@@ -281,7 +418,7 @@ TEST_F(RecordingRun, AChangedPathIsNamedAtItsFirstDifference) {
         {"a score the game never made", [](Recording& r) { r.ending->last.counters[1] += 10; },
          "at the end: totalScore 10 recorded, 0 replayed"},
         {"the game ending otherwise", [](Recording& r) { r.ending->status = 1; },
-         "at the end: the game the player ended the game where the recording ended with status 1"},
+         "at the end: replayed, the player pressed Q, where the recording says a fatal error"},
         {"a key more than the game takes",
          [](Recording& r) {
              r.keys.push_back({"x", 1});
@@ -373,9 +510,9 @@ TEST_F(RecordingRun, BadRecordingsSayWhy) {
     const Case cases[] = {
         {"empty", "", "it is cut short inside its header"},
         {"no recording", "screen1.asc\r\n", "it is no recording of this game"},
-        {"newer format", replaced("format 1\n", "format 2\n"),
-         "it was made in format 2 by a newer version of the game; this one reads format 1"},
-        {"format no number", replaced("format 1\n", "format one\n"), "it is corrupt: the format"},
+        {"newer format", replaced("format 2\n", "format 3\n"),
+         "it was made in format 3 by a newer version of the game; this one reads format 2"},
+        {"format no number", replaced("format 2\n", "format one\n"), "it is corrupt: the format"},
         {"header cut", good.substr(0, body - 10), "it is cut short inside its header"},
         {"files cut", good.substr(0, body + 40), "it is cut short inside its files"},
         {"unknown record", made("screen1.asc") + "\x7f",
@@ -408,6 +545,47 @@ TEST_F(RecordingRun, BadRecordingsSayWhy) {
     EXPECT_LE(cut.checkpoints.size(), whole.checkpoints.size());
 }
 
+// The file a recording is written to is taken at once or refused at once:
+// never waited on (a FIFO), never through a link, and one that is there is
+// kept unless replacing it is asked, and then kept until the first bytes.
+TEST(RecordingFileTest, IsARegularFileTakenWithoutWaiting) {
+    WorkingDirectory dir;
+    dir.write("old.rec", "the old recording");
+    ASSERT_EQ(::mkfifo("fifo.rec", 0600), 0);
+    ASSERT_EQ(::symlink("old.rec", "link.rec"), 0);
+    fs::create_directory("folder.rec");
+    struct Refused {
+        const char* path;
+        bool replace;
+        const char* reason;
+    };
+    for (const Refused& c : {Refused{"fifo.rec", true, "it is a FIFO, not a regular file"},
+                             Refused{"link.rec", true, "it is a link, not a regular file"},
+                             Refused{"folder.rec", true, "it is a folder, not a regular file"},
+                             Refused{"/dev/null", true, "it is a device, not a regular file"},
+                             Refused{"old.rec", false, "it exists already (--force replaces it)"},
+                             Refused{"fifo.rec", false, "it exists already"}}) {
+        try {
+            RecordingFile file(c.path, c.replace);
+            ADD_FAILURE() << c.path << " was taken";
+        } catch (const RecordingError& error) {
+            EXPECT_EQ(error.reason.rfind(c.reason, 0), 0u) << c.path << ": " << error.reason;
+        }
+    }
+    {
+        RecordingFile old("old.rec", true);
+        EXPECT_EQ(dir.read("old.rec"), "the old recording");
+        old.write("new");
+        old.write(" bytes");
+    }
+    EXPECT_EQ(dir.read("old.rec"), "new bytes");
+    // A program that never started leaves what was there as it was.
+    RecordingFile("old.rec", true).discard();
+    RecordingFile("new.rec", false).discard();
+    EXPECT_EQ(dir.read("old.rec"), "new bytes");
+    EXPECT_FALSE(fs::exists("new.rec"));
+}
+
 TEST(Demos, TheRouteOfEveryShippedScreenClearsIt) {
     const fs::path play = fs::path(GARVOLK_BINARY_DIR) / "play";
     int screens = 0;
@@ -417,22 +595,31 @@ TEST(Demos, TheRouteOfEveryShippedScreenClearsIt) {
         ++screens;
         WorkingDirectory dir;
         const std::string screen = fileBytes(entry.path());
-        dir.write("screen1.asc", screen);
-        for (const char* name : {"sprite.grf", "garvolk", "highscr.dat"})
-            dir.write(name, fileBytes(play / name));
         route::Route found = route::findRoute(parseScreen(screen));
         ASSERT_TRUE(found.found) << entry.path();
+        std::map<std::string, std::string> files = {{"screen1.asc", screen}};
+        for (const char* name : {"sprite.grf", "garvolk", "highscr.dat"})
+            files[name] = fileBytes(play / name);
         std::string bytes;
         Writer writer([&](std::string_view more) { bytes += more; });
-        Ending ending = demo::recordRoute(found.moves, writer);
+        Ending ending = demo::recordRoute(found.moves, MemoryFolder(std::move(files)), writer);
         EXPECT_EQ(ending.message, demo::cleared) << entry.path();
         const Recording rec = readRecording(bytes);
         ASSERT_TRUE(rec.ending);
         EXPECT_TRUE(rec.ending->stopped);
+        // As a player's game starts: the question stands a second before "n"
+        // answers it, and the title its own time before the route's first key.
+        ASSERT_GE(rec.checkpoints.size(), 3u);
+        const std::int32_t asked = rec.clocks.front().value;
+        EXPECT_GE(rec.checkpoints[0].at - asked, 90) << entry.path();
+        EXPECT_LE(rec.checkpoints[0].at - asked, 150) << entry.path();
+        EXPECT_GE(rec.checkpoints[2].at - rec.checkpoints[1].at, 250) << entry.path();
         session::Replayed replayed = session::replay(rec);
         EXPECT_EQ(replayed.diverged, "") << entry.path();
         EXPECT_EQ(replayed.ending.message, demo::cleared) << entry.path();
         EXPECT_EQ(state.screenNumber, 2) << entry.path();
+        // The demo was played, and replayed, on no folder.
+        EXPECT_TRUE(fs::is_empty(dir.path())) << entry.path();
         resetState();
     }
     EXPECT_EQ(screens, 10);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device/backend/scripted/png.h"
 #include "device/files.h"
 #include "file_trials.h"
 #include "screens/screen_parser.h"
@@ -143,6 +144,30 @@ TEST(ScreenTool, TheCompilersRefuseASourceLargerThanTheGameReads) {
     }
 }
 
+// The web page's larger icons are the desktop icon, each pixel a square block;
+// a size that is no multiple of 64 is refused.
+TEST(ScreenTool, TheIconIsDrawnLargerInWholeBlocks) {
+    WorkingDirectory dir;
+    const std::string sheet = std::string(GARVOLK_BINARY_DIR) + "/play/sprite.grf";
+    ASSERT_EQ(run("garvolk-icon", "'" + sheet + "' small.png").status, 0);
+    ASSERT_EQ(run("garvolk-icon", "'" + sheet + "' large.png 192").status, 0);
+    Picture small = readPng("small.png");
+    Picture large = readPng("large.png");
+    ASSERT_EQ(small.width, 64);
+    ASSERT_EQ(large.width, 192);
+    ASSERT_EQ(large.height, 192);
+    int differ = 0;
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 192; ++x) differ += large.at(x, y) != small.at(x / 3, y / 3);
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(small.colours, std::vector<std::uint8_t>(small.colours.size(), 0));
+    for (const char* size : {"100", "0", "x", "''", "640000"}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(run("garvolk-icon", "'" + sheet + "' bad.png " + size).status, 2);
+        EXPECT_FALSE(std::filesystem::exists("bad.png"));
+    }
+}
+
 TEST(ScreenTool, CheckReportsEachFileAndItsWarnings) {
     WorkingDirectory dir;
     dir.write("good.asc", screenFile("0", "5,20,100", binsInARow(6)));
@@ -205,6 +230,40 @@ TEST(ScreenTool, SolveFollowsTheLoadLimitAndTheWalkOverRule) {
     EXPECT_EQ(shut.output,
               "shut.asc: no route: the item at row 20, column 3 cannot be reached from the dump "
               "point\n");
+}
+
+// A demo is written where nothing is, kept where something is, and replaced
+// only with --force, which asks for --record.
+TEST(ScreenTool, SolveRecordsADemoAndReplacesOneOnlyWithForce) {
+    WorkingDirectory dir;
+    dir.write("six.asc", screenFile("0", "5,20,8", binsInARow(6)));
+    ASSERT_EQ(tool("sign six.asc").status, 0);
+    const std::string kept = "not a demo yet";
+    dir.write("kept.rec", kept);
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* said;
+        bool demoInKept;
+    };
+    const Case cases[] = {
+        {"solve six.asc --record new.rec", 0, "new.rec: demo recorded", false},
+        {"solve six.asc --record kept.rec", 1, "it exists already (--force replaces it)", false},
+        {"solve six.asc --force", 2, "--force goes with --record", false},
+        {"solve six.asc --record kept.rec --force", 0, "kept.rec: demo recorded", true},
+        {"solve --force six.asc --record kept.rec", 0, "kept.rec: demo recorded", true},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = tool(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << c.arguments << ": " << run.output;
+        if (c.demoInKept)
+            EXPECT_EQ(dir.read("kept.rec").rfind("GARVOLK recording\n", 0), 0u) << c.arguments;
+        else
+            EXPECT_EQ(dir.read("kept.rec"), kept) << c.arguments;
+    }
+    EXPECT_EQ(dir.read("new.rec").rfind("GARVOLK recording\n", 0), 0u);
+    EXPECT_NE(tool("solve --help").output.find("unless --force is given too"), std::string::npos);
 }
 
 TEST(ScreenTool, ArgumentsAndHelp) {

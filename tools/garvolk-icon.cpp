@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// garvolk-icon SPRITES OUTPUT: draws the desktop icon from the sprite sheet
-// "sprite.grf": the refuse collector with a bag over his shoulder beside a full
-// bin, each pixel three pixels wide, on a black 64x64 square.
+// garvolk-icon SPRITES OUTPUT [SIZE]: draws the desktop icon from the sprite
+// sheet "sprite.grf": the refuse collector with a bag over his shoulder beside
+// a full bin, each pixel three pixels wide, on a black 64x64 square. With SIZE
+// (a multiple of 64, as the web page's 192 and 512) each of its pixels is a
+// square block, so the larger icon is the same picture, as sharp.
 
 #include <array>
 #include <cstdint>
@@ -51,8 +53,16 @@ void drawSprite(Picture& icon, const std::string& sheet, int slot, int left, int
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: garvolk-icon SPRITES OUTPUT\n";
+    int size = iconSize;
+    if (argc == 4) {
+        const std::string given = argv[3];
+        size = !given.empty() && given.size() < 5 &&
+                       given.find_first_not_of("0123456789") == std::string::npos
+                   ? std::stoi(given)
+                   : 0;
+    }
+    if ((argc != 3 && argc != 4) || size <= 0 || size % iconSize != 0) {
+        std::cerr << "usage: garvolk-icon SPRITES OUTPUT [SIZE, a multiple of 64]\n";
         return 2;
     }
     // Read as the game reads a file, through its bound.
@@ -72,8 +82,13 @@ int main(int argc, char** argv) {
     const int gap = (iconSize - 2 * spriteWidth * scale) / 3;
     drawSprite(icon, sheet, collectorWithBag, gap, top);
     drawSprite(icon, sheet, fullBin, 2 * gap + spriteWidth * scale, top);
+    const int block = size / iconSize;
+    Picture shown{size, size, std::vector<std::uint8_t>(std::size_t(size * size), 0)};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            shown.colours[std::size_t(y * size + x)] = std::uint8_t(icon.at(x / block, y / block));
     try {
-        writePng(icon, argv[2]);
+        writePng(shown, argv[2]);
     } catch (const std::runtime_error& failure) {
         std::cerr << argv[2] << ": " << failure.what() << "\n";
         return 1;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -37,7 +38,7 @@ using route::Place;
 const char* const usageText =
     "usage: garvolk-screen check FILE...\n"
     "       garvolk-screen sign FILE...\n"
-    "       garvolk-screen solve FILE [--record OUT]\n"
+    "       garvolk-screen solve FILE [--record OUT [--force]]\n"
     "       garvolk-screen edit FILE\n"
     "       garvolk-screen COMMAND --help\n"
     "       garvolk-screen --help | --version\n";
@@ -69,7 +70,7 @@ const char* const signHelp =
     "signed.\n";
 
 const char* const solveHelp =
-    "garvolk-screen solve FILE\n"
+    "garvolk-screen solve FILE [--record OUT [--force]]\n"
     "Finds a route from the dump point that picks up and delivers every bin and\n"
     "liner with loads of at most 5 and no forced pick-ups, as the game's rules\n"
     "play it: a step onto a bin or liner always picks it up while the load is\n"
@@ -79,9 +80,10 @@ const char* const solveHelp =
     "The route is a good one, made trip by trip, not necessarily the shortest.\n"
     "Prints \"no route\" and the first item that cannot be reached otherwise.\n"
     "With --record OUT, also writes OUT, a recording of the route played as a\n"
-    "demo from the display question (answered for the text display) to the\n"
+    "demo as a player's game goes: the display question for a second (answered\n"
+    "for the text display), the title for its own time, then the route to the\n"
     "screen cleared, a key every third of a second; garvolk --replay OUT plays\n"
-    "it. OUT is never overwritten.\n"
+    "it. An OUT that exists is kept unless --force is given too.\n"
     "Exit status 0 when a route fits the time limit, 1 otherwise.\n";
 
 struct LoadedFile {
@@ -115,7 +117,7 @@ std::optional<LoadedFile> readForTool(const std::string& name, std::string& fail
             file.bytes = readWholeFile(name);
             file.screen = parseScreen(file.bytes);
         } else {
-            FileStream in(name, {});
+            FileStream in(name);
             file.screen = parseScreen(in);
         }
         file.sum = mapSum(file.screen);
@@ -219,7 +221,8 @@ int sign(const std::vector<std::string>& names) {
 }
 
 // The route as a demo, written to out; false, said why, when it cannot be.
-bool recordDemo(const LoadedFile& file, const std::string& moves, const std::string& out) {
+bool recordDemo(const LoadedFile& file, const std::string& moves, const std::string& out,
+                bool force) {
     std::string looked;
     std::optional<GamePlace> game = findGame(ownFolder().string(), looked);
     if (!game) {
@@ -229,15 +232,14 @@ bool recordDemo(const LoadedFile& file, const std::string& moves, const std::str
     const fs::path target = fs::absolute(out);
     bool made = false;
     try {
-        recording::RecordingFile recordingFile(target.string(), false);
+        // The demo's play folder is in memory: the screen and the game's data.
+        std::map<std::string, std::string> files = {{"screen1.asc", file.bytes}};
+        for (const char* name : playFolderData)
+            files[name] = readWholeFile((fs::path(game->data) / name).string());
+        recording::RecordingFile recordingFile(target.string(), force);
         made = true;
-        const std::string folder = makePlayFolder(*game, file.bytes);
-        const fs::path here = fs::current_path();
-        fs::current_path(folder);
         recording::Writer writer([&](std::string_view bytes) { recordingFile.write(bytes); });
-        recording::Ending ending = demo::recordRoute(moves, writer);
-        fs::current_path(here);
-        removePlayFolder(folder);
+        recording::Ending ending = demo::recordRoute(moves, MemoryFolder(std::move(files)), writer);
         if (!recordingFile.failure().empty())
             throw recording::RecordingError{"it could not be written: " + recordingFile.failure()};
         std::cout << out << ": demo recorded: " << ending.message << '\n';
@@ -245,7 +247,7 @@ bool recordDemo(const LoadedFile& file, const std::string& moves, const std::str
     } catch (const recording::RecordingError& error) {
         std::cerr << "garvolk-screen solve: " << out << ": " << error.reason << '\n';
     } catch (const GameError& error) {
-        std::cerr << "garvolk-screen solve: no folder to play the demo in: " << describe(error)
+        std::cerr << "garvolk-screen solve: the game's data cannot be read: " << describe(error)
                   << '\n';
     }
     // No half demo is left behind.
@@ -254,7 +256,7 @@ bool recordDemo(const LoadedFile& file, const std::string& moves, const std::str
     return false;
 }
 
-int solve(const std::string& name, const std::string& demoFile) {
+int solve(const std::string& name, const std::string& demoFile, bool force) {
     std::string failure;
     // A demo plays the file itself, so its bytes are kept.
     std::optional<LoadedFile> file = readForTool(name, failure, !demoFile.empty());
@@ -281,7 +283,7 @@ int solve(const std::string& name, const std::string& demoFile) {
               << " s at 3 steps a second: " << (fits ? "fits" : "does not fit")
               << " the time limit of " << s.header.timeLimit << " s\n";
     std::cout << name << ": moves: " << route::foldedMoves(found.moves) << '\n';
-    if (!demoFile.empty() && !recordDemo(*file, found.moves, demoFile)) return 1;
+    if (!demoFile.empty() && !recordDemo(*file, found.moves, demoFile, force)) return 1;
     return fits ? 0 : 1;
 }
 
@@ -325,15 +327,27 @@ int run(int argc, char** argv) {
         return 0;
     }
     std::string demoFile;
-    for (std::size_t i = 0; command == "solve" && i < args.size(); ++i) {
-        if (args[i] != "--record") continue;
+    bool force = false;
+    for (std::size_t i = 0; command == "solve" && i < args.size();) {
+        if (args[i] == "--force") {
+            force = true;
+            args.erase(args.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        if (args[i] != "--record" || !demoFile.empty()) {
+            ++i;
+            continue;
+        }
         if (i + 1 == args.size()) {
             std::cerr << "garvolk-screen solve: --record needs the file to write\n" << help;
             return 2;
         }
         demoFile = args[i + 1];
         args.erase(args.begin() + std::ptrdiff_t(i), args.begin() + std::ptrdiff_t(i) + 2);
-        break;
+    }
+    if (force && demoFile.empty()) {
+        std::cerr << "garvolk-screen solve: --force goes with --record\n" << help;
+        return 2;
     }
     for (const std::string& a : args) {
         if (a.size() > 1 && a[0] == '-') {
@@ -352,7 +366,7 @@ int run(int argc, char** argv) {
     if (command == "check") return check(args);
     if (command == "sign") return sign(args);
     if (command == "edit") return editScreen(args.front(), route::verdict);
-    return solve(args.front(), demoFile);
+    return solve(args.front(), demoFile, force);
 }
 
 }  // namespace

@@ -13,12 +13,14 @@
     const openInput = document.getElementById('open-screens');
     const shippedButton = document.getElementById('shipped-screens');
     const fullscreenButton = document.getElementById('fullscreen');
+    const soundButton = document.getElementById('sound');
+    const showTextButton = document.getElementById('show-text');
     const draw = canvas.getContext('2d', { alpha: false });
 
     // What the tests and the benchmark read: the pictures drawn and when, how
     // the last program ended, and the sound handed over when asked to keep it.
     const watch = {
-        pictures: 0, lastPictureAt: 0, waits: 0, ended: null, started: 0,
+        pictures: 0, lastPictureAt: 0, waits: 0, ended: null, started: 0, keys: [],
         sound: new URLSearchParams(location.search).has('keep-sound') ? [] : null,
     };
     window.gamePage = watch;
@@ -29,31 +31,83 @@
         message.textContent = text;
         message.classList.toggle('trouble', !!trouble);
     }
+    // A fault nobody foresaw is said on the page too, not only in the console.
+    window.addEventListener('error', (e) => {
+        say('The page met a fault: ' + (e.message || e.error || 'unknown') + '.', true);
+    });
+    window.addEventListener('unhandledrejection', (e) => {
+        const why = e.reason && e.reason.message ? e.reason.message : String(e.reason);
+        say('The page met a fault: ' + why + '.', true);
+    });
+    // What the page's other parts (the touch pad, the gamepads, the spoken
+    // screen, the offline copy) use: the same key path as the keyboard's, and
+    // the page's one message.
+    const hub = {
+        say: say,
+        key(name, shift, ctrl, alt) {
+            startAudio();
+            if (running) running.key((shift ? '1' : '0') + (ctrl ? '1' : '0') + (alt ? '1' : '0') + name);
+        },
+        lines: () => Array.from(textView.childNodes, (n) => n.data.replace(/\n$/, '')),
+        fit: () => fit(),
+        focusGame: () => canvas.focus(),
+        startAudio: () => startAudio(),
+    };
+    window.garvolk = hub;
+    const tell = (name, detail) => document.dispatchEvent(new CustomEvent(name, { detail: detail }));
 
     if (typeof WebAssembly !== 'object' || typeof createGame !== 'function') {
-        say('This browser cannot run the game: it needs WebAssembly, which it lacks ' +
-            'or has turned off.', true);
+        say(typeof WebAssembly !== 'object'
+            ? 'This browser cannot run the game: it needs WebAssembly, which it lacks or has ' +
+              'turned off.'
+            : 'The game\'s program (game.js) could not be fetched; reload the page to try again.',
+            true);
         return;
     }
     const storage = typeof indexedDB === 'object' && indexedDB !== null;
 
+    // The bytes of the program and the files as they come, for the canvas's
+    // loading picture.
+    const loading = window.garvolkLoading || { fetched() {}, expect() {} };
+    function counted(response) {
+        const length = Number(response.headers.get('Content-Length'));
+        if (!response.body || response.headers.get('Content-Encoding')) return response;
+        loading.expect(length || 0);
+        const reader = response.body.getReader();
+        const body = new ReadableStream({
+            async pull(into) {
+                const { done, value } = await reader.read();
+                if (done) { into.close(); return; }
+                loading.fetched(value.length);
+                into.enqueue(value);
+            },
+        });
+        return new Response(body, { headers: response.headers });
+    }
+    function fetched(name) {
+        return fetch(name).catch(() => {
+            throw new Error(name + ' could not be fetched (is the network down?)');
+        }).then((r) => {
+            if (!r.ok) throw new Error(name + ' could not be fetched (the server said ' + r.status + ')');
+            return counted(r);
+        });
+    }
     // The shipped files, fetched once: the list, then every file in it.
-    const shippedFiles = fetch('play/files.txt')
-        .then((r) => { if (!r.ok) throw new Error('play/files.txt: ' + r.status); return r.text(); })
+    const shippedFiles = fetched('play/files.txt').then((r) => r.text())
         .then((list) => Promise.all(list.split('\n').filter((n) => n).map((name) =>
-            fetch('play/' + name).then((r) => {
-                if (!r.ok) throw new Error('play/' + name + ': ' + r.status);
-                return r.arrayBuffer();
-            }).then((bytes) => [name, new Uint8Array(bytes)]))));
+            fetched('play/' + name).then((r) => r.arrayBuffer())
+                .then((bytes) => [name, new Uint8Array(bytes)]))));
     // Compiled once, while the files come, for every program of the visit. A
     // server that does not send it as application/wasm costs a slower start.
-    const compileWhole = () => fetch('game.wasm').then((r) => {
-        if (!r.ok) throw new Error('game.wasm: ' + r.status);
-        return r.arrayBuffer();
-    }).then((bytes) => WebAssembly.compile(bytes));
+    const compileWhole = () => fetched('game.wasm').then((r) => r.arrayBuffer())
+        .then((bytes) => WebAssembly.compile(bytes));
     const compiled = WebAssembly.compileStreaming
-        ? WebAssembly.compileStreaming(fetch('game.wasm')).catch(compileWhole)
+        ? fetched('game.wasm').then((r) => WebAssembly.compileStreaming(r)).catch((e) =>
+            (/could not be fetched/.test(e.message) ? Promise.reject(e) : compileWhole()))
         : compileWhole();
+    // Waited for only by a program's start, which says why it failed.
+    compiled.catch(() => {});
+    shippedFiles.catch(() => {});
 
     // The sound starts at the visitor's first key or click, as browsers allow.
     // While the speaker is quiet the sound is suspended, as a sound card that
@@ -61,11 +115,31 @@
     // a core even in silence. Its clock stands still meanwhile, and the
     // speaker places the next sound from wherever it stands.
     let audio = null;
+    let volume = null;
     let restTimer = 0;
+    // The visitor's choice of sound, kept in the browser (on unless turned off).
+    const soundKey = 'garvolk-sound';
+    let soundOn = true;
+    try { soundOn = localStorage.getItem(soundKey) !== 'off'; } catch (e) { /* no storage: on */ }
+    function showSound() {
+        soundButton.setAttribute('aria-pressed', String(soundOn));
+        soundButton.textContent = soundOn ? 'Sound: on' : 'Sound: off';
+        if (volume) volume.gain.value = soundOn ? 1 : 0;
+    }
+    soundButton.addEventListener('click', () => {
+        soundOn = !soundOn;
+        try { localStorage.setItem(soundKey, soundOn ? 'on' : 'off'); } catch (e) { /* kept for the visit */ }
+        showSound();
+    });
+    showSound();
     function startAudio() {
         const Context = window.AudioContext || window.webkitAudioContext;
         if (!Context || audio) return;
         audio = new Context();
+        // Sound turned off still runs, unheard, so the game's timing is the same.
+        volume = audio.createGain();
+        volume.connect(audio.destination);
+        showSound();
         audio.resume();
         restAfter(0.5);
     }
@@ -89,6 +163,8 @@
             finished: false,
             key(k) {
                 if (page.stopped || page.finished) return;
+                watch.keys.push({ key: k.slice(3), at: performance.now() });
+                if (watch.keys.length > 200) watch.keys.shift();
                 keys.push(k);
                 if (wake) wake();
             },
@@ -117,6 +193,13 @@
             },
             showPicture(heap, at, x, y, w, h) {
                 if (page.stopped) return;
+                // The program draws only what differs from black: the loading
+                // picture, or the program before's, goes first.
+                if (!page.drawn) {
+                    draw.fillStyle = '#000';
+                    draw.fillRect(0, 0, 640, 480);
+                    page.drawn = true;
+                }
                 const bytes = new Uint8ClampedArray(heap.buffer, at, 640 * 480 * 4);
                 draw.putImageData(new ImageData(bytes, 640, 480), 0, 0, x, y, w, h);
                 watch.pictures += 1;
@@ -125,6 +208,11 @@
             showText(text) {
                 if (page.stopped) return;
                 showLines(text.replace(/\n$/, '').split('\n'));
+                tell('garvolk-text', { lines: hub.lines() });
+            },
+            lineRead(reading, row) {
+                if (page.stopped) return;
+                tell('garvolk-line', { reading: reading, row: row });
             },
             audioRate() {
                 return audio && audio.state !== 'closed' ? audio.sampleRate : 0;
@@ -140,7 +228,7 @@
                 buffer.copyToChannel(samples, 0);
                 const source = audio.createBufferSource();
                 source.buffer = buffer;
-                source.connect(audio.destination);
+                source.connect(volume);
                 source.start(when);
                 if (watch.sound) {
                     watch.sound.push({ when: when, samples: Array.from(samples) });
@@ -186,6 +274,7 @@
             ended(status, said) {
                 page.finished = true;
                 if (page.stopped) return;
+                tell('garvolk-line', { reading: false, row: 0 });
                 watch.ended = { status: status, message: said };
                 const how = status === 0 ? 'The game has ended' : 'The game ended with a failure';
                 say(how + ' (exit status ' + status + ').' + (said ? '\n' + said.trim() : ''),
@@ -265,6 +354,7 @@
         running = page;
         // The screen of the program before is gone with it.
         showLines([]);
+        tell('garvolk-text', { lines: [] });
         let module;
         try {
             const wasm = await compiled;
@@ -288,7 +378,7 @@
                 },
             });
         } catch (e) {
-            say('The game could not start: ' + e, true);
+            say('The game could not start: ' + (e && e.message ? e.message : e) + '.', true);
             return;
         }
         page.module = module;
@@ -302,11 +392,14 @@
     }
 
     async function playShipped() {
+        let files;
         try {
-            await play('shipped', await shippedFiles);
+            files = await shippedFiles;
         } catch (e) {
-            say('The game\'s files could not be fetched: ' + e.message, true);
+            say('The game\'s files could not be loaded: ' + e.message + '.', true);
+            return;
         }
+        await play('shipped', files);
     }
 
     // The visitor's own screens, with the shipped sprite sheet and title
@@ -317,9 +410,21 @@
             say('Choose screen files (.asc) to play them.', true);
             return;
         }
-        const shipped = await shippedFiles;
-        const files = shipped.filter(([name]) => !/\.asc$/i.test(name));
-        for (const f of chosen) files.push([f.name, new Uint8Array(await f.arrayBuffer())]);
+        let files;
+        try {
+            files = (await shippedFiles).filter(([name]) => !/\.asc$/i.test(name));
+        } catch (e) {
+            say('The game\'s files could not be loaded: ' + e.message + '.', true);
+            return;
+        }
+        for (const f of chosen) {
+            try {
+                files.push([f.name, new Uint8Array(await f.arrayBuffer())]);
+            } catch (e) {
+                say('The file ' + f.name + ' could not be read, so nothing was played.', true);
+                return;
+            }
+        }
         await play('own', files);
         canvas.focus();
     }
@@ -332,8 +437,14 @@
         const at = document.activeElement;
         return at === canvas || at === textView || at === document.body || at === null;
     }
+    // Tab and Shift+Tab move through the page's controls, and the browser's
+    // reload, find, full screen and zoom keys stay the browser's.
+    function browserKey(e) {
+        if (e.key === 'Tab' || e.key === 'F5' || e.key === 'F11') return true;
+        return e.ctrlKey && !e.altKey && ['r', 'R', 'f', 'F', '=', '+', '-', '_', '0'].includes(e.key);
+    }
     document.addEventListener('keydown', (e) => {
-        if (!gameHasFocus() || e.metaKey || e.isComposing) return;
+        if (!gameHasFocus() || e.metaKey || e.isComposing || browserKey(e)) return;
         const selected = String(window.getSelection ? window.getSelection() : '');
         if (e.ctrlKey && (e.key === 'c' || e.key === 'C') && selected) return;
         e.preventDefault();
@@ -341,7 +452,8 @@
         if (running) running.key((e.shiftKey ? '1' : '0') + (e.ctrlKey ? '1' : '0') +
                                  (e.altKey ? '1' : '0') + e.key);
     });
-    document.addEventListener('pointerdown', startAudio);
+    // Some browsers start sound only inside a touch's own handler.
+    for (const kind of ['pointerdown', 'touchend', 'click']) document.addEventListener(kind, startAudio);
     // A click anywhere but the screen's text or a control keeps the game in focus.
     document.addEventListener('click', (e) => {
         if (e.target.closest('#screen-text, button, label, input')) return;
@@ -351,7 +463,20 @@
     restartButton.addEventListener('click', () => {
         start(current.folder, current.files).then(() => canvas.focus());
     });
-    shippedButton.addEventListener('click', () => playShipped().then(() => canvas.focus()));
+    // A game in play is ended only when the visitor says so.
+    shippedButton.addEventListener('click', () => {
+        if (running && !running.finished &&
+            !window.confirm('End the game in play and start the shipped screens?')) return;
+        playShipped().then(() => canvas.focus());
+    });
+    // The screen's text is shown only when asked for; screen readers hear the
+    // spoken lines instead.
+    showTextButton.addEventListener('click', () => {
+        const shown = document.body.classList.toggle('show-text');
+        showTextButton.setAttribute('aria-pressed', String(shown));
+        textView.tabIndex = shown ? 0 : -1;
+        fit();
+    });
     openInput.addEventListener('change', () => {
         if (openInput.files.length) playOwn(openInput.files);
         openInput.value = '';
@@ -369,10 +494,30 @@
 
     // Whole multiples of 640x480 where the page has room, smoothly smaller
     // where it has not; always 4:3.
+    // With the touch pad the game fills the window: below the canvas in a
+    // tall window, beside it in a wide one.
     function fit() {
         const full = document.fullscreenElement === frame;
-        const width = frame.clientWidth;
-        const height = full ? window.innerHeight : Math.max(240, window.innerHeight - 120);
+        const touch = document.body.classList.contains('touch');
+        let width = frame.clientWidth;
+        let height = full ? window.innerHeight : Math.max(240, window.innerHeight - 120);
+        if (touch && !full) {
+            const wide = window.innerWidth > window.innerHeight;
+            document.body.classList.toggle('wide', wide);
+            const side = document.getElementById('side');
+            if (wide) {
+                width = window.innerWidth - Math.max(260, side.offsetWidth) - 12;
+                height = window.innerHeight - 8;
+            } else {
+                // What the pad and the controls need, without the room they
+                // are given beyond it.
+                side.style.flex = '0 0 auto';
+                const needed = side.offsetHeight;
+                side.style.flex = '';
+                width = document.getElementById('game').clientWidth;
+                height = window.innerHeight - needed - 12;
+            }
+        }
         const scale = Math.min(width / 640, height / 480);
         const whole = Math.floor(scale);
         const shown = whole >= 1 ? whole : scale;

@@ -19,9 +19,12 @@ void installDevices(Machine& machine) {
     installed = std::make_unique<Devices>(machine);
 }
 
-ReadCheck machineReadCheck() {
-    return {[](const std::string& name) { devices().machine.beforeFileOpen(name); },
-            [] { devices().machine.beforeFileBlock(); }};
+std::function<void()> machineBlockCheck() {
+    return [] { devices().machine.beforeFileBlock(); };
+}
+
+FileStream machineFile(const std::string& name, FileWay way) {
+    return FileStream(devices().machine.readFile(name, way), machineBlockCheck());
 }
 
 std::function<bool()> machineEndingAsked() {

@@ -23,9 +23,11 @@ struct Devices : Displays {
 Devices& devices();
 void installDevices(Machine& machine);
 
-// The check every file read of the game is handed: the machine's, before each
-// block.
-ReadCheck machineReadCheck();
+// The named file as the machine gives it, read the given way, with the machine
+// asked before each block whether the program is to end.
+FileStream machineFile(const std::string& name, FileWay way = FileWay::plain);
+// What such a file asks between blocks.
+std::function<void()> machineBlockCheck();
 // The machine's answer to whether the program is asked to end, for a wait
 // that gives up then.
 std::function<bool()> machineEndingAsked();

@@ -11,18 +11,13 @@
 
 #include "device/error.h"
 #include "device/files.h"
+#include "device/steady_seconds.h"
 
 namespace {
 
 // Short enough that a lock let go is taken at once, long enough that a wait
 // costs nothing.
 constexpr long tryEveryNs = 10'000'000;
-
-double steadySeconds() {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // The lock file, made when there is none. It is only ever opened for reading,
 // so a lock file another player made, or one left read-only, serves as well.

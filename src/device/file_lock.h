@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/error.h"
+#include "device/file_side.h"
 
 // Holds a file for one program at a time while it lives: two games saving one
 // chart, or two launchers filling one data folder, take turns rather than
@@ -22,14 +23,14 @@
 // The lock is let go when its holder ends, however it ends.
 struct LockFileError : GameError {};
 
-class FileLock {
+class FileLock : public FileHold {
   public:
     using EndingAsked = std::function<bool()>;
     static constexpr double patience = 5.0;
 
     explicit FileLock(const std::string& name, double patienceSeconds = patience,
                       const EndingAsked& endingAsked = {});
-    ~FileLock();
+    ~FileLock() override;
     // The lock file that holds the named file.
     static std::string fileFor(const std::string& name) { return name + ".lock"; }
     FileLock(const FileLock&) = delete;

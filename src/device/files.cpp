@@ -84,43 +84,35 @@ struct stat regularFileStatus(int fd) {
     return status;
 }
 
-// An existing regular file, opened for reading.
-int openForReading(const std::string& name, const ReadCheck& check) {
-    if (check.opening) check.opening(name);
-    int fd = openFile(name.c_str(), O_RDONLY);
-    if (fd < 0) failWith(errno);
-    regularFileStatus(fd);
-    return fd;
+// The bytes of one read, carried on when a signal interrupts it; -1 and errno
+// on failure.
+ssize_t readBlock(int fd, char* buffer, std::size_t size) {
+    ssize_t got;
+    do got = ::read(fd, buffer, size);
+    while (got < 0 && errno == EINTR);
+    return got;
 }
 
-// The bytes of one read, carried on when a signal interrupts it.
-std::size_t readBlock(int fd, char* buffer, std::size_t size) {
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, size);
-        if (got >= 0) return std::size_t(got);
-        if (errno != EINTR) failWith(errno);
+// The file opened the way asked for reading, or -1 and errno.
+int openToRead(const std::string& name, FileWay way) {
+    switch (way) {
+        case FileWay::plain:
+            break;
+        case FileWay::noLink:
+        case FileWay::replaced:
+            return openFile(name.c_str(), O_RDONLY | O_NOFOLLOW);
+        case FileWay::records: {
+            int fd = openFile(name.c_str(), O_RDWR);
+            if (fd < 0 && (errno == EACCES || errno == EROFS))
+                fd = openFile(name.c_str(), O_RDONLY);
+            // A link to nowhere is not a missing file: the new file is never
+            // made where a link points.
+            if (fd < 0 && errno == ENOENT)
+                fd = openFile(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+            return fd;
+        }
     }
-}
-
-// The next block of a file read from its start, of which taken bytes are
-// read already, into a buffer of blockSize bytes; empty at the end. No more
-// than fileByteBound bytes are ever taken.
-std::string_view boundedBlock(int fd, char* buffer, std::size_t& taken) {
-    if (taken == fileByteBound) {
-        // The reader wants more than a file may give: only a file that ends
-        // here gives it nothing more. The byte is looked at, never taken, so
-        // every later look fails alike.
-        char beyond;
-        ssize_t got;
-        do got = ::pread(fd, &beyond, 1, off_t(fileByteBound));
-        while (got < 0 && errno == EINTR);
-        if (got < 0) failWith(errno);
-        if (got > 0) throw GameError{error::outOfMemory};
-        return {};
-    }
-    const std::size_t got = readBlock(fd, buffer, std::min(blockSize, fileByteBound - taken));
-    taken += got;
-    return {buffer, got};
+    return openFile(name.c_str(), O_RDONLY);
 }
 
 // 0 when every byte is written, otherwise the errno of the failed write.
@@ -136,7 +128,7 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-// The file about to be replaced, open for reading while it is, or none.
+// The file about to be replaced, open while it is, or none.
 struct OldFile {
     int fd = -1;
     struct stat status = {};
@@ -186,84 +178,94 @@ struct OldFile {
     }
 };
 
-// The old file's bytes, from its start, as a file stream reads them but with
-// no check.
-class OldFileStream : public ByteStream {
-  public:
-    explicit OldFileStream(int fd) : fd_(fd), buffer_(std::make_unique<char[]>(blockSize)) {}
-
-  protected:
-    std::string_view nextBlock() override { return boundedBlock(fd_, buffer_.get(), taken_); }
-
-  private:
-    int fd_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t taken_ = 0;
-};
-
 }  // namespace
 
-FileStream::FileStream(const std::string& name, ReadCheck check)
-    : fd_(openForReading(name, check)),
-      check_(std::move(check)),
-      buffer_(std::make_unique<char[]>(blockSize)) {}
-
-FileStream::~FileStream() {
-    ::close(fd_);
+FileAnswer readFolderFile(const std::string& name, FileWay way) {
+    FileAnswer answer;
+    int fd = openToRead(name, way);
+    if (fd < 0) {
+        // A link, to a file or to nowhere, stands where a file of the game's
+        // own should be: it is not read.
+        answer.openError = errno == ELOOP && way != FileWay::plain ? error::pathFileAccessError
+                                                                   : errnoToErrorNumber(errno);
+        return answer;
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0)
+        answer.openError = errnoToErrorNumber(errno);
+    else if (!S_ISREG(status.st_mode))
+        answer.openError = error::pathFileAccessError;
+    // A byte past the bound is read, never more, so a reader that wants it
+    // knows there is one.
+    const std::size_t most = fileByteBound + 1;
+    if (answer.openError == 0) {
+        answer.bytes.reserve(std::min(most, std::size_t(std::max<off_t>(status.st_size, 0))));
+        char block[blockSize];
+        while (answer.bytes.size() < most) {
+            const ssize_t got =
+                readBlock(fd, block, std::min(blockSize, most - answer.bytes.size()));
+            if (got < 0) {
+                answer.readError = errnoToErrorNumber(errno);
+                break;
+            }
+            if (got == 0) break;
+            answer.bytes.append(block, std::size_t(got));
+        }
+    }
+    ::close(fd);
+    return answer;
 }
 
+FileStream::FileStream(FileAnswer answer, std::function<void()> beforeBlock)
+    : answer_(std::move(answer)), beforeBlock_(std::move(beforeBlock)) {
+    if (answer_.openError) throw GameError{answer_.openError};
+}
+
+FileStream::FileStream(const std::string& name)
+    : FileStream(readFolderFile(name, FileWay::plain)) {}
+
+// The file's bytes a block at a time, as they were read. No more than
+// fileByteBound bytes are ever taken: a reader that wants more than that gets
+// them only when the file ends there.
 std::string_view FileStream::nextBlock() {
-    if (check_.beforeBlock) check_.beforeBlock();
-    return boundedBlock(fd_, buffer_.get(), taken_);
+    if (beforeBlock_) beforeBlock_();
+    const std::size_t readable = std::min(answer_.bytes.size(), fileByteBound);
+    if (taken_ == readable) {
+        if (answer_.readError) throw GameError{answer_.readError};
+        if (answer_.bytes.size() > fileByteBound) throw GameError{error::outOfMemory};
+        return {};
+    }
+    const std::size_t size = std::min(blockSize, readable - taken_);
+    const std::string_view block(answer_.bytes.data() + taken_, size);
+    taken_ += size;
+    return block;
 }
 
 std::string readWholeFile(const std::string& name) {
-    FileStream file(name, {});
+    FileStream file(name);
     std::string content;
     while (!file.atEnd()) content += file.take();
     return content;
 }
 
-RecordFile::RecordFile(const std::string& name, const ReadCheck& check) {
-    if (check.opening) check.opening(name);
-    fd_ = openFile(name.c_str(), O_RDWR);
-    if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = openFile(name.c_str(), O_RDONLY);
-    // A link to nowhere is not a missing file: the new file is never made where
-    // a link points.
-    if (fd_ < 0 && errno == ENOENT)
-        fd_ = openFile(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    if (fd_ < 0) failWith(errno);
-    regularFileStatus(fd_);
-}
-
-RecordFile::~RecordFile() {
-    ::close(fd_);
+RecordFile::RecordFile(FileAnswer answer) : answer_(std::move(answer)) {
+    if (answer_.openError) throw GameError{answer_.openError};
 }
 
 void RecordFile::read(std::size_t offset, std::uint8_t* record, std::size_t size) const {
     std::memset(record, 0, size);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd_, record + got, size - got, off_t(offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failWith(errno);
-        if (n == 0) break;
-        got += std::size_t(n);
+    const std::size_t readable = std::min(answer_.bytes.size(), fileByteBound);
+    if (offset + size > readable) {
+        if (answer_.readError) throw GameError{answer_.readError};
+        if (answer_.bytes.size() > fileByteBound) throw GameError{error::outOfMemory};
     }
+    if (offset < readable)
+        std::memcpy(record, answer_.bytes.data() + offset, std::min(size, readable - offset));
 }
 
-void replaceFile(const std::string& name, const std::string& newName, const ComposeFile& compose) {
+void replaceFile(const std::string& name, const std::string& newName, std::string_view bytes) {
     const OldFile old(name);
-    std::optional<std::string> composed;
-    if (old.exists()) {
-        OldFileStream stream(old.fd);
-        composed = compose(&stream);
-    } else {
-        composed = compose(nullptr);
-    }
-    if (!composed) return;
     if (old.exists()) old.checkWritable(name);
-    const std::string_view bytes = *composed;
     // A stale new file, or a link someone left in its place, goes first: the
     // new file is made afresh and is ours alone.
     if (::unlink(newName.c_str()) != 0 && errno != ENOENT) failWith(errno);
@@ -281,15 +283,6 @@ void replaceFile(const std::string& name, const std::string& newName, const Comp
     if (::fsync(fd) != 0) abandon(fd, errno);
     if (::close(fd) != 0) abandon(-1, errno);
     if (::rename(newName.c_str(), name.c_str()) != 0) abandon(-1, errno);
-}
-
-void replaceFile(const std::string& name, const std::string& newName, std::string_view bytes) {
-    replaceFile(name, newName, [&](ByteStream*) { return std::optional<std::string>(bytes); });
-}
-
-bool isLink(const std::string& name) {
-    struct stat status = {};
-    return ::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 std::string newNameBeside(const std::string& name) {

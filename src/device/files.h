@@ -10,18 +10,21 @@
 #include <string_view>
 #include <utility>
 
-// Plain files, opened by name in the working directory. Every rule the game
-// keeps about files lives here:
+// Plain files, opened by name in the play folder. Every rule the game keeps
+// about files lives here:
 // - only a regular file is read; anything else in its place (a folder, a FIFO,
 //   a device) is error 75, and no open ever waits;
 // - no file is ever made where a link points;
 // - a file is replaced by a new one written whole and renamed over it, never
 //   when the old one exists but cannot be read, is reached through a link or
 //   is write-protected;
-// - reading costs a block of memory at a time, whatever a file holds, and no
-//   reader takes more than fileByteBound bytes from one file.
+// - no reader takes more than fileByteBound bytes from one file, and no file
+//   read costs more memory than that and a byte.
 // Every failure of the file system becomes a numbered error: 53 when there is
 // no such file, 70 when it may not be read, and so on.
+//
+// The game never opens a file itself: its machine hands it what each file
+// gave (file_side.h), and this is how the play folder gives it.
 
 // The most bytes a reader takes from one file: far more than any screen, chart,
 // picture or sprite sheet of the game holds, and little memory. A reader that
@@ -30,15 +33,28 @@
 // read nor counted.
 constexpr std::size_t fileByteBound = std::size_t(1) << 20;
 
-// What a reader is handed beside a file's name, so the machine hears of the
-// reading: opening before the file is opened (a recording notes what the file
-// holds then, a replay puts back what it held), and beforeBlock before each
-// block read, so a program asked to end (an ending signal) ends in the middle
-// of a long file rather than after it. Either may throw; empty for none.
-struct ReadCheck {
-    std::function<void(const std::string& name)> opening;
-    std::function<void()> beforeBlock;
+// How a file is opened to be read.
+enum class FileWay : std::uint8_t {
+    plain = 0,     // from its start (a screen, the title picture)
+    noLink = 1,    // the same, but a link in the file's place is refused (the chart)
+    records = 2,   // a file of records, made empty when there is none (the sprite sheet)
+    replaced = 3,  // the file about to be replaced, read afresh; a link is refused
 };
+
+// What one file gave when it was read: the error of an open that failed, or
+// its bytes from the start (at most fileByteBound and one byte more: enough to
+// tell a file that ends at the bound from one that goes on) and the error of
+// a read that failed after them.
+struct FileAnswer {
+    int openError = 0;
+    std::string bytes;
+    int readError = 0;
+
+    bool operator==(const FileAnswer&) const = default;
+};
+
+// The named file of the play folder as it is now, read the given way.
+FileAnswer readFolderFile(const std::string& name, FileWay way);
 
 // Bytes read from the front, a block at a time.
 class ByteStream {
@@ -78,12 +94,15 @@ class MemoryStream : public ByteStream {
     std::string_view bytes_;
 };
 
-// The named regular file, from its start, at most fileByteBound bytes of it,
-// with the check called before each block.
+// A file as it was read, from its start, at most fileByteBound bytes of it, a
+// block at a time, with beforeBlock called before each block. An open that
+// failed is thrown here; a read that failed, once the bytes before it are
+// taken.
 class FileStream : public ByteStream {
   public:
-    FileStream(const std::string& name, ReadCheck check);
-    ~FileStream() override;
+    explicit FileStream(FileAnswer answer, std::function<void()> beforeBlock = {});
+    // The named file of the play folder, for the tools: no check.
+    explicit FileStream(const std::string& name);
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
@@ -91,34 +110,30 @@ class FileStream : public ByteStream {
     std::string_view nextBlock() override;
 
   private:
-    int fd_;
-    ReadCheck check_;
-    std::unique_ptr<char[]> buffer_;
+    FileAnswer answer_;
+    std::function<void()> beforeBlock_;
     std::size_t taken_ = 0;
 };
 
-// The whole content of the named regular file, byte for byte, for the tools;
-// error 7 for a file larger than fileByteBound. No check: a tool ends at a
-// signal as any program does.
+// The whole content of the named regular file of the play folder, byte for
+// byte, for the tools; error 7 for a file larger than fileByteBound. No check:
+// a tool ends at a signal as any program does.
 std::string readWholeFile(const std::string& name);
 
-// A file of fixed-size records read by position. It is opened for reading and
-// writing where the file allows it, for reading where it is read-only, and
-// created empty when there is none; nothing is ever written to it. The
-// check's opening is called before it is opened.
+// A file of fixed-size records read by position, as it was read the records
+// way: opened for reading and writing where the file allows it, for reading
+// where it is read-only, and created empty when there is none; nothing is
+// ever written to it.
 class RecordFile {
   public:
-    RecordFile(const std::string& name, const ReadCheck& check);
-    ~RecordFile();
-    RecordFile(const RecordFile&) = delete;
-    RecordFile& operator=(const RecordFile&) = delete;
+    explicit RecordFile(FileAnswer answer);
 
     // The bytes from offset on, as far as the file goes; the rest of the
     // record is 0. A record wholly past the end is all zeros.
     void read(std::size_t offset, std::uint8_t* record, std::size_t size) const;
 
   private:
-    int fd_ = -1;
+    FileAnswer answer_;
 };
 
 // Replaces the named file with one holding bytes. The new file is made afresh
@@ -133,18 +148,9 @@ class RecordFile {
 //   points;
 // - it is write-protected, all its write bits off, whoever runs the program,
 //   or this program may not write it (error 70).
-// No read check is ever called, so a program that is ending still saves on its
-// way out.
+// Nothing asks whether the program is ending, so one that is still saves on
+// its way out.
 void replaceFile(const std::string& name, const std::string& newName, std::string_view bytes);
-
-// The same, with the new bytes made from the old file's as it stands now
-// (nullptr when there is none), read as a file stream reads, with no check.
-// compose gives nothing to leave the old file as it is.
-using ComposeFile = std::function<std::optional<std::string>(ByteStream* old)>;
-void replaceFile(const std::string& name, const std::string& newName, const ComposeFile& compose);
-
-// True when the name is a link, to a file or to nowhere.
-bool isLink(const std::string& name);
 
 // The name a replacement of the named file is written under before it is
 // renamed: .NAME.new in the same folder, hidden from a listing.

@@ -18,5 +18,6 @@ void putImage(int x, int y, const std::uint8_t* record, std::size_t available) {
 
 // A picture that cannot be read leaves video memory as it was.
 void loadPicture(const std::string& file, int offset) {
-    devices().planar.loadRaw(readRawPicture(file, machineReadCheck()), offset);
+    FileStream in = machineFile(file);
+    devices().planar.loadRaw(readRawPicture(in), offset);
 }

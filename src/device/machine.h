@@ -1,14 +1,22 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include <functional>
 #include <string>
+
+#include "device/file_side.h"
 
 struct Displays;
 
+// What the game tells of its own course as it goes: a game begins; a game
+// ends, once its final score stands (the screens completed, too slow for the
+// next screen, savaged by a dog) or at Q.
+enum class GameNews { begins, completed, tooSlow, dog, quit };
+
 // How the emulated PC is realised: a terminal and a window, or a script in the
 // tests. The game never sees this; the device services in this folder do.
-class Machine {
+// Every file the game opens is the machine's too (FileSide): the play folder
+// unless it says otherwise.
+class Machine : public FileSide {
   public:
     virtual ~Machine() = default;
 
@@ -19,6 +27,13 @@ class Machine {
     // The keyboard, never waiting: "" when no key is waiting, one byte for an
     // ordinary key, two bytes (0 and the scan code) for an extended key.
     virtual std::string pollKey() = 0;
+
+    // The game begins (true) or ends (false) reading a line. While it reads one
+    // it takes keys as fast as they come, so the keyboard holds a whole pasted
+    // line and its Enter (KeyBuffer::duringLine keys); at its end the keys past
+    // the usual fifteen are dropped, and everywhere else the usual fifteen
+    // hold. A machine that keeps no keyboard buffer of its own ignores it.
+    virtual void readingLine(bool /*reading*/) {}
 
     // Called by every waiting loop between two polls. until is the clock time
     // by which the loop must look again, as what it waits for may have come by
@@ -53,21 +68,13 @@ class Machine {
     // long file never holds the game. It may throw ProgramEnd.
     virtual void beforeFileBlock() {}
 
-    // Called before the game opens a file to read it: a recording notes what
-    // the file holds then, and a replay puts back what it held.
-    virtual void beforeFileOpen(const std::string& /*name*/) {}
-
     // True when the program has been asked to end (an ending signal waits): a
     // wait that may give up, as for a lock another program holds, gives up.
     virtual bool endingAsked() { return false; }
 
-    // Runs the save of a file another game may be saving at the same moment
-    // (the chart, with two games played side by side): the save reads what it
-    // needs afresh, places its entry and writes. A machine whose games a file
-    // lock does not reach (the tabs of a web page) holds a lock they honour
-    // while it runs and lets go only once its storage holds what was written;
-    // one whose storage cannot keep it throws the error a full disk gives.
-    virtual void saveShared(const std::string& /*name*/, const std::function<void()>& save) {
-        save();
-    }
+    // The game's news of its course, and the name the chart takes for the
+    // game just ended. A check of a recording tallies each game from them; a
+    // machine that keeps no tally ignores them.
+    virtual void gameNews(GameNews) {}
+    virtual void nameTaken(const std::string& /*name*/) {}
 };

@@ -22,17 +22,37 @@ std::array<std::uint64_t, 256> spreadBits() {
 
 }  // namespace
 
-Picture planarPicture(const PlanarScreen& screen) {
+void planarRow(const PlanarScreen& screen, int y, std::uint8_t* colours) {
     static const std::array<std::uint64_t, 256> spread = spreadBits();
+    const std::size_t start = std::size_t(y * PlanarScreen::bytesPerRow);
+    const std::uint8_t* planes[4] = {screen.plane(0) + start, screen.plane(1) + start,
+                                     screen.plane(2) + start, screen.plane(3) + start};
+    for (std::size_t at = 0; at < std::size_t(PlanarScreen::bytesPerRow); ++at) {
+        std::uint64_t eight = spread[planes[0][at]] | spread[planes[1][at]] << 1 |
+                              spread[planes[2][at]] << 2 | spread[planes[3][at]] << 3;
+        std::memcpy(&colours[at * 8], &eight, sizeof eight);
+    }
+}
+
+void textRow(const TextScreen& screen, int row, bool blinkOn, std::uint8_t* colours) {
+    constexpr int width = TextScreen::columns * 8;
+    for (int col = 1; col <= TextScreen::columns; ++col) {
+        const Cell& cell = screen.cell(row, col);
+        const std::uint8_t* glyph = fontGlyph(cell.glyph);
+        const bool shown = blinkOn || !cell.blink;
+        for (int line = 0; line < 16; ++line) {
+            std::uint8_t* at = &colours[std::size_t(line * width + (col - 1) * 8)];
+            for (int bit = 0; bit < 8; ++bit)
+                at[bit] = shown && (glyph[line] & (0x80 >> bit)) ? cell.fg : cell.bg;
+        }
+    }
+}
+
+Picture planarPicture(const PlanarScreen& screen) {
     Picture p{PlanarScreen::width, PlanarScreen::height,
               std::vector<std::uint8_t>(std::size_t(PlanarScreen::width * PlanarScreen::height))};
-    const std::uint8_t* planes[4] = {screen.plane(0), screen.plane(1), screen.plane(2),
-                                     screen.plane(3)};
-    for (std::size_t at = 0; at < std::size_t(PlanarScreen::planeSize); ++at) {
-        std::uint64_t colours = spread[planes[0][at]] | spread[planes[1][at]] << 1 |
-                                spread[planes[2][at]] << 2 | spread[planes[3][at]] << 3;
-        std::memcpy(&p.colours[at * 8], &colours, sizeof colours);
-    }
+    for (int y = 0; y < PlanarScreen::height; ++y)
+        planarRow(screen, y, &p.colours[std::size_t(y * p.width)]);
     return p;
 }
 
@@ -40,17 +60,6 @@ Picture textPicture(const TextScreen& screen, bool blinkOn) {
     Picture p{TextScreen::columns * 8, screen.rows() * 16, {}};
     p.colours.resize(std::size_t(p.width * p.height));
     for (int row = 1; row <= screen.rows(); ++row)
-        for (int col = 1; col <= TextScreen::columns; ++col) {
-            const Cell& cell = screen.cell(row, col);
-            const std::uint8_t* glyph = fontGlyph(cell.glyph);
-            bool shown = blinkOn || !cell.blink;
-            for (int line = 0; line < 16; ++line)
-                for (int bit = 0; bit < 8; ++bit) {
-                    bool ink = shown && (glyph[line] & (0x80 >> bit));
-                    std::size_t at =
-                        std::size_t(((row - 1) * 16 + line) * p.width + (col - 1) * 8 + bit);
-                    p.colours[at] = ink ? cell.fg : cell.bg;
-                }
-        }
+        textRow(screen, row, blinkOn, &p.colours[std::size_t((row - 1) * 16 * p.width)]);
     return p;
 }

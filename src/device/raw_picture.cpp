@@ -18,8 +18,7 @@ std::string readBytes(ByteStream& in, std::size_t count) {
 
 }  // namespace
 
-std::string readRawPicture(const std::string& file, const ReadCheck& check) {
-    FileStream in(file, check);
+std::string readRawPicture(ByteStream& in) {
     constexpr std::size_t headerSize = 7;
     std::string header = readBytes(in, headerSize);
     std::size_t count = std::uint8_t(header[5]) | std::size_t(std::uint8_t(header[6])) << 8;

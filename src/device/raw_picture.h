@@ -7,7 +7,6 @@
 
 // The data bytes of a raw picture file: a 7-byte header (a byte not examined,
 // a segment and an offset, both ignored, then the little-endian count n) and n
-// data bytes; anything after them is not read. Error 53 when the file is
-// missing, 62 when it is shorter than its header or its count. The check is
-// called before each block read.
-std::string readRawPicture(const std::string& file, const ReadCheck& check);
+// data bytes; anything after them is not read. Error 62 when the file is
+// shorter than its header or its count.
+std::string readRawPicture(ByteStream& in);

@@ -28,7 +28,10 @@ void loadSprites() {
     // A sprite file that can be neither opened nor created leaves every read
     // below to fail on its own, each skipped by the rule in force.
     std::unique_ptr<RecordFile> file;
-    runStep([&] { file = std::make_unique<RecordFile>(spriteFile, machineReadCheck()); });
+    runStep([&] {
+        file =
+            std::make_unique<RecordFile>(devices().machine.readFile(spriteFile, FileWay::records));
+    });
     for (std::size_t n = 0; n < recordCount; ++n) {
         runStep([&] {
             if (!file) throw GameError{error::badFileNameOrNumber};

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-// The sprite sheet's file, named in the report of a failure it causes.
-constexpr const char* spriteFile = "sprite.grf";
+#include "device/play_folder.h"
 
 // Fills state.spriteSheet from the sprite file (a missing file is created empty).
 void loadSprites();

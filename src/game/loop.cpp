@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/console.h"
+#include "device/devices.h"
 #include "device/error.h"
 #include "device/keys.h"
 #include "display/playfield.h"
@@ -98,7 +99,10 @@ void keyPass() {
         return;
     }
     int c = std::toupper(std::uint8_t(key[0]));
-    if (c == 'Q') endProgram();
+    if (c == 'Q') {
+        devices().machine.gameNews(GameNews::quit);
+        endProgram();
+    }
     if (c == ' ') forcePickUp();
 }
 
@@ -107,6 +111,7 @@ void keyPass() {
     printLine("You were too slow! You do not qualify for the next screen");
     updateStatus();
     state.totalScore += state.screenScore;
+    devices().machine.gameNews(GameNews::tooSlow);
     enterHighScore();
     playAgainOrEnd(true);
 }
@@ -122,6 +127,7 @@ void endOfScreen() {
 }
 
 void startGame() {
+    devices().machine.gameNews(GameNews::begins);
     runStep(cls);
     runStep(screenText);
     runStep([] { color(14, 2); });

@@ -8,6 +8,7 @@
 #include "device/console.h"
 #include "device/error.h"
 #include "device/graphics.h"
+#include "device/play_folder.h"
 #include "display/sprites.h"
 #include "failure/rule.h"
 #include "game/loop.h"
@@ -48,7 +49,7 @@ void graphicsTitle() {
             false);
     runStep([] { screenGraphics(); });
     attempt("the title picture \"garvolk\" could not be used", true);
-    runStep([] { loadPicture("garvolk", titlePictureOffset); });
+    runStep([] { loadPicture(titlePictureFile, titlePictureOffset); });
     attempt("the title could not be drawn", false);
     runStep([] { color(12); });
     runStep([] { locate(22, 30); });

@@ -66,7 +66,7 @@ std::uint64_t fingerprintOf(const std::string& bytes) {
 
 std::optional<std::uint64_t> fingerprintOfFile(const std::filesystem::path& file) {
     try {
-        FileStream in(file.string(), {});
+        FileStream in(file.string());
         Fingerprint print;
         while (!in.atEnd()) print.add(static_cast<unsigned char>(in.take()));
         return print.value();
@@ -78,7 +78,7 @@ std::optional<std::uint64_t> fingerprintOfFile(const std::filesystem::path& file
 bool holdsExactly(const std::filesystem::path& file, const std::string& bytes) {
     if (!isPlainFile(file)) return false;
     try {
-        FileStream in(file.string(), {});
+        FileStream in(file.string());
         for (char c : bytes)
             if (in.atEnd() || in.take() != c) return false;
         return in.atEnd();

@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include <array>
 #include <filesystem>
 
-// The install, said once: which files of the game's data a play folder holds,
-// and where a program finds the game's data and the game program, whether it
-// is installed or still in the build. The player's command and the screen
-// editor's play key both go by it. Failures throw std::runtime_error.
+#include "device/play_folder.h"
 
-// What a play folder holds besides its screens: the sprite sheet and the title
-// picture for the graphics display, and the starting chart, without which the
-// first game would lose the display the player chose.
-inline constexpr std::array<const char*, 3> playFolderData = {"sprite.grf", "garvolk",
-                                                              "highscr.dat"};
+// The install, said once: where a program finds the game's data and the game
+// program, whether it is installed or still in the build. The player's
+// command and the screen editor's play key both go by it. Failures throw
+// std::runtime_error.
 
 struct Install {
     std::filesystem::path data;  // the folder of the game's shipped data

@@ -3,13 +3,17 @@
 
 #include <exception>
 
+#include "device/backend/recording/ends.h"
 #include "device/backend/recording/recording_machine.h"
 #include "device/backend/recording/replaying_machine.h"
+#include "device/backend/recording/screens_digest.h"
 #include "device/console.h"
 #include "device/devices.h"
 #include "device/error.h"
+#include "device/printable.h"
 #include "failure/rule.h"
 #include "game/startup.h"
+#include "recorder/game_tally.h"
 #include "recorder/witness.h"
 #include "state/state.h"
 
@@ -39,16 +43,23 @@ void freshRun() {
     putInForce(FailureRule::fallbackHandler);
 }
 
-// How a whole recording's game ended, in words.
-std::string howItEnded(const Recording& rec, const Ending& ending) {
-    if (ending.stopped) return ending.message;
-    if (rec.machineEnd && rec.machineEnd->status == ending.status) {
-        if (ending.status == 0) return "the window was closed";
-        if (ending.status > 128) return "ended by signal " + std::to_string(ending.status - 128);
+// How a program ended, in words: by the machine, or by the game (at Q when
+// quit, else at a "no" to another game; unknown is said as the player).
+std::string howItEnded(const Ending& ending, bool byMachine, std::optional<bool> quit) {
+    if (ending.stopped)
+        return "the recording was stopped while the game went on (it says \"" +
+               printable(ending.message) + "\")";
+    const std::string said = ending.message.empty() ? "" : ": " + printable(ending.message);
+    if (byMachine) {
+        if (ending.status == 0) return "the window was closed" + said;
+        if (ending.status == 1) return "the window's display was lost" + said;
+        return "ended by signal " + std::to_string(ending.status - 128) + said;
     }
-    if (ending.status == 0) return "the player ended the game";
-    std::string said = ending.message.empty() ? "" : ": " + ending.message;
-    if (ending.status > 128) return "ended by signal " + std::to_string(ending.status - 128) + said;
+    if (ending.status == 0)
+        return !quit   ? "the player ended the program"
+               : *quit ? "the player pressed Q"
+                       : "the player answered no to another game";
+    if (ending.status == 1) return "a fatal error" + said;
     return "ended with status " + std::to_string(ending.status) + said;
 }
 
@@ -90,10 +101,10 @@ Ending playToEnd(const std::function<void()>& play) {
 
 Ending record(Machine& inner, Writer& writer, std::function<double()> seconds) {
     writer.header(GARVOLK_VERSION, utcNow(), witness::counterNames());
-    for (const std::string& name : witness::playFolderFiles()) writer.file(storedFile(name));
+    for (const StoredFile& file : witness::playFolderFiles(inner)) writer.file(file);
     writer.play();
     writer.flush();
-    RecordingMachine machine(inner, writer, witness::counters, witness::watchedFiles());
+    RecordingMachine machine(inner, writer, witness::counters);
     machine.setFlushClock(std::move(seconds));
     installDevices(machine);
     freshRun();
@@ -106,19 +117,31 @@ Ending record(Machine& inner, Writer& writer, std::function<double()> seconds) {
     return ending;
 }
 
-void writeFiles(const Recording& rec) {
-    for (const StoredFile& file : rec.files) restoreFile(file);
+std::string programEnding(const Replayed& replayed) {
+    if (replayed.watcherEnded) return "the replay was ended";
+    if (!replayed.refused.empty()) return "the recording is refused: " + replayed.refused;
+    if (replayed.cutShort) return "the recording was cut short here";
+    if (!replayed.diverged.empty()) return "the replay left the recording " + replayed.diverged;
+    return howItEnded(replayed.ending, replayed.machineEnded, replayed.quit);
 }
 
 Replayed replay(const Recording& rec, Machine* shower) {
     Replayed result;
-    ReplayingMachine machine(rec, witness::counters, witness::watchedFiles(), shower);
-    installDevices(machine);
+    result.screens = screensDigest(rec);
+    ReplayingMachine machine(rec, witness::counters, shower);
+    GameTally tally(machine);
+    installDevices(tally);
     freshRun();
     bool ran = false;
     try {
         result.ending = playToEnd([] { startUp(); });
         ran = true;
+        tally.programEnded(result.ending.status, result.ending.message);
+        result.machineEnded = tally.machineEnded();
+        // No window can close, nor lose its display, before one has opened.
+        if (result.machineEnded && result.ending.status <= 1 && !tally.windowOpened())
+            result.diverged =
+                "at the end: the machine ends the game as a window does, where none opened";
     } catch (const RunOut&) {
         if (rec.ending && rec.ending->stopped) {
             result.ending = *rec.ending;
@@ -132,15 +155,20 @@ Replayed replay(const Recording& rec, Machine* shower) {
     } catch (const WatcherEnded& watcher) {
         result.watcherEnded = true;
         result.watcherStatus = watcher.status;
+    } catch (const RecordingError& error) {
+        result.refused = error.reason;
     }
-    if (result.diverged.empty() && !result.watcherEnded && !result.cutShort && rec.ending) {
+    if (result.diverged.empty() && result.refused.empty() && !result.watcherEnded &&
+        !result.cutShort && rec.ending) {
         const Ending& recorded = *rec.ending;
         try {
             machine.compare(recorded.last, "at the end");
             if (ran && (recorded.stopped || recorded.status != result.ending.status ||
                         recorded.message != result.ending.message))
-                result.diverged = "at the end: the game " + howItEnded(rec, result.ending) +
-                                  " where the recording " + howItEnded(rec, recorded);
+                result.diverged = "at the end: replayed, " +
+                                  howItEnded(result.ending, result.machineEnded, tally.quit()) +
+                                  ", where the recording says " +
+                                  howItEnded(recorded, rec.machineEnd.has_value(), std::nullopt);
             else if (!machine.allAnswered())
                 result.diverged = "at the end: the game ended before the recording did";
         } catch (const Diverged& diverged) {
@@ -148,26 +176,25 @@ Replayed replay(const Recording& rec, Machine* shower) {
         }
     }
     if (ran && !rec.ending) result.cutShort = true;
+    result.games = tally.games();
+    result.unfinished = tally.inPlay();
+    result.quit = tally.quit();
     // The last screen stays for as long as the player saw it.
-    if (shower && rec.ending && result.diverged.empty() && !result.watcherEnded) {
+    if (shower && rec.ending && result.diverged.empty() && result.refused.empty() &&
+        !result.watcherEnded) {
         try {
-            machine.waitUntil(rec.ending->last.at);
+            machine.showUntil(rec.ending->last.at);
         } catch (const WatcherEnded& watcher) {
             result.watcherEnded = true;
             result.watcherStatus = watcher.status;
         }
     }
-    std::string how = result.watcherEnded ? "the replay was ended"
-                      : result.cutShort   ? "the recording was cut short here"
-                      : !result.diverged.empty()
-                          ? "the replay left the recording " + result.diverged
-                          : howItEnded(rec, result.ending);
-    result.outcome = witness::tally() + "; " + how;
     if (shower && !result.watcherEnded) {
-        std::string line = result.cutShort ? "The recording was cut short here."
-                           : !result.diverged.empty()
-                               ? "The replay left the recording " + result.diverged + "."
-                               : "End of the recording: " + how + ".";
+        std::string line =
+            !result.refused.empty()    ? "The recording is refused: " + result.refused + "."
+            : result.cutShort          ? "The recording was cut short here."
+            : !result.diverged.empty() ? "The replay left the recording " + result.diverged + "."
+                                       : "End of the recording: " + programEnding(result) + ".";
         sayAndWait(*shower, line + " Press a key.");
     }
     static Finished finished;

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "recorder/witness.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
+#include "device/error.h"
+#include "device/files.h"
+#include "device/play_folder.h"
 #include "scores/chart_format.h"
 #include "screens/screen_file.h"
 #include "state/state.h"
@@ -14,13 +15,8 @@ namespace witness {
 namespace {
 
 // The sprite sheet and the title picture, by the names the game opens them.
-const char* const pictureFiles[] = {"sprite.grf", "garvolk"};
+const char* const pictureFiles[] = {spriteFile, titlePictureFile};
 constexpr int mostScreens = 32767;
-
-bool isRegularFile(const std::string& name) {
-    struct stat st = {};
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 }  // namespace
 
@@ -37,23 +33,40 @@ std::vector<std::int64_t> counters() {
             state.playerCol};
 }
 
-std::vector<std::string> playFolderFiles() {
-    std::vector<std::string> names;
-    for (int n = 1; n <= mostScreens && isRegularFile(screenFileName(n)); ++n)
-        names.push_back(screenFileName(n));
-    names.insert(names.end(), std::begin(pictureFiles), std::end(pictureFiles));
-    names.push_back(chartFile);
-    return names;
+std::vector<recording::StoredFile> playFolderFiles(FileSide& files) {
+    std::vector<recording::StoredFile> stored;
+    auto store = [&](const std::string& name) {
+        FileAnswer answer = files.readFile(name, FileWay::plain);
+        const int error = answer.openError ? answer.openError : answer.readError;
+        if (error)
+            stored.push_back({name, false, {}, error});
+        else
+            stored.push_back({name, true, std::move(answer.bytes), 0});
+        return error == 0;
+    };
+    for (int n = 1; n <= mostScreens; ++n) {
+        if (store(screenFileName(n))) continue;
+        // The first screen that cannot be read ends the screens; one that is
+        // there but unreadable is kept as such.
+        if (stored.back().error == error::fileNotFound) stored.pop_back();
+        break;
+    }
+    for (const char* name : pictureFiles) store(name);
+    store(chartFile);
+    return stored;
 }
 
-std::vector<std::string> watchedFiles() {
-    return {chartFile};
+int screensCleared() {
+    // At the completion the screen number is already one past the last.
+    return std::max(0, int(state.screenNumber) - 1);
 }
 
-std::string tally() {
-    int cleared = std::max(0, int(state.screenNumber) - 1);
-    return std::to_string(cleared) + (cleared == 1 ? " screen" : " screens") +
-           " cleared, final score " + std::to_string(int(state.totalScore));
+std::int32_t totalScore() {
+    return int(state.totalScore);
+}
+
+bool graphics() {
+    return state.graphicsMode;
 }
 
 }  // namespace witness

@@ -151,8 +151,7 @@ void loadHighScores() {
     try {
         // A chart reached through a link is never read: it could show, and a
         // save would keep, any file of the player's as a name.
-        if (isLink(chartFile)) throw GameError{error::pathFileAccessError};
-        stream.emplace(chartFile, machineReadCheck());
+        stream.emplace(devices().machine.readFile(chartFile, FileWay::noLink), machineBlockCheck());
         file.emplace(*stream);
     } catch (const GameError& error) {
         // Later games keep the chart they have when the file has gone.

@@ -4,17 +4,13 @@
 #include <cstddef>
 #include <string>
 
+#include "device/play_folder.h"
 #include "state/state.h"
 
 class ByteStream;
 
 // The chart file: three records of a quoted name, a comma and a score, each
 // ended by CR LF, rank 1 first.
-
-inline constexpr const char* chartFile = "highscr.dat";
-// The new chart is written beside the old one and renamed over it only when it
-// is whole on the disk.
-inline constexpr const char* newChartFile = "highscr.tmp";
 
 // The three records of the table, as the file holds them.
 std::string chartRecords(const HighScoreTable& table);

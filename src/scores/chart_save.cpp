@@ -32,13 +32,14 @@ void saveHighScores(const HighScoreEntry& entry) {
         return chartRecords(stored);
     };
     try {
-        // Two games ending together store their entries one after the other:
-        // under the lock on the chart's file, and under the machine's guard
-        // for the games only the machine sees (the tabs of a web page).
-        devices().machine.saveShared(chartFile, [&] {
-            FileLock lock(chartFile, FileLock::patience, machineEndingAsked());
-            replaceFile(chartFile, newChartFile, compose);
-        });
+        // Two games ending together store their entries one after the other,
+        // under the machine's hold on the chart (a lock on its file, or the
+        // lock every tab of a web page honours).
+        Machine& machine = devices().machine;
+        const std::unique_ptr<FileHold> held =
+            machine.holdFile(chartFile, FileLock::patience, machineEndingAsked());
+        replaceFile(machine, chartFile, newChartFile, compose);
+        held->keep();
     } catch (const LockFileError& failure) {
         // A chart that cannot be created is never "File not found": under the
         // game's handler that number completes the game. Nor is its lock file.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "device/console.h"
+#include "device/devices.h"
 #include "device/error.h"
 #include "display/chosen_colour.h"
 #include "scores/high_scores.h"
@@ -18,6 +19,7 @@ void dogEnding() {
     print(" Press any key to continue ");
     siren();
     state.totalScore += state.screenScore;
+    devices().machine.gameNews(GameNews::dog);
     enterHighScore();
     playAgainOrEnd(false);
 }
@@ -42,6 +44,7 @@ void completionEnding() {
     chosenColour(7, 0);
     waitKey();
     state.totalScore += 100;
+    devices().machine.gameNews(GameNews::completed);
     enterHighScore();
     playAgainOrEnd(true);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/console.h"
+#include "device/devices.h"
 #include "device/error.h"
 #include "device/file_lock.h"
 #include "failure/fatal.h"
@@ -49,6 +50,7 @@ void enterHighScore() {
     }
     placeAt(table, rank, {"", state.totalScore});
     table[rank].name = storableName(lineInput("What is your name", true));
+    devices().machine.nameTaken(table[rank].name);
     const HighScoreEntry entry = table[rank];
     try {
         showHighScoreChart();

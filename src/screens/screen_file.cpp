@@ -7,12 +7,8 @@
 #include "screens/screen_parser.h"
 #include "state/state.h"
 
-std::string screenFileName(int screenNumber) {
-    return "screen" + std::to_string(screenNumber) + ".asc";
-}
-
 void loadScreen() {
-    FileStream file(screenFileName(static_cast<int>(state.screenNumber)), machineReadCheck());
+    FileStream file = machineFile(screenFileName(static_cast<int>(state.screenNumber)));
     ScreenText screen = parseScreen(file);
     if (mapSum(screen) != screen.header.checksum) {
         printLine("Corrupt Screen - Game ends");

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include <string>
-
-// The file of a screen number: "screen1.asc", "screen12.asc".
-std::string screenFileName(int screenNumber);
+#include "device/play_folder.h"
 
 // Reads and checks the file of state.screenNumber into state.header and
 // state.map. Returns only when the screen is good; a checksum mismatch ends the

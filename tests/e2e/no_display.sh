@@ -63,11 +63,18 @@ grep -qx 'GARVOLK_WINDOW:BOOL=ON' "$build/CMakeCache.txt" &&
     cases+=("unloadable|DISPLAY=:$unserved LD_LIBRARY_PATH=$work/unloadable|the window's library could not be loaded: $work/unloadable/libSDL2-2.0.so.0: file too short")
 
 # Each case: its name, how its environment leaves the game without a window,
-# and why the game's one line says it played in the terminal.
+# and why the game's one line says it played in the terminal. The game
+# recorded says the same, and only that.
+programs=("game|./garvolk.bin" "recorded|$build/garvolk-recorder record '$work/recorded.rec' --force")
+runs=()
 for case in "${cases[@]}"; do
-    IFS='|' read -r run how why <<<"$case"
+    for program in "${programs[@]}"; do runs+=("$case|$program"); done
+done
+for each in "${runs[@]}"; do
+    IFS='|' read -r name how why kind command <<<"$each"
+    run=$name-$kind
     tmux_ new-session -d -s "$run" -x 80 -y 25 \
-        "cd '$work/play' && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $how $silent_card $quiet_leaks ./garvolk.bin 2>'$work/$run.err'; echo \$? >'$work/$run.status'; sleep 60"
+        "cd '$work/play' && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $how $silent_card $quiet_leaks $command 2>'$work/$run.err'; echo \$? >'$work/$run.status'; sleep 60"
     wait_row "$run" 1 "^Do you require VGA graphics mode \?" || { fail "$run: no question"; continue; }
     tmux_ send-keys -t "$run" y Enter
     # Row 22: 29 blanks, the credit line in light red, then at once the

@@ -2,8 +2,11 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # A game recorded in a real terminal and replayed in another: the replay shows
 # the screen the player last saw before Q, says the recording has ended and
-# waits for a key; --check agrees. A recording is never overwritten without
-# --force, and recordings that cannot be played are refused with status 2
+# waits for a key; --check agrees. Neither opens any file but the recording
+# and what every program reads (its libraries, the terminal's description),
+# nor makes a folder or moves to one. A recording is never overwritten without
+# --force, a FIFO is refused before the terminal changes, and recordings that
+# cannot be played are refused with status 2
 # and the file's name and the reason.
 set -euo pipefail
 
@@ -37,13 +40,43 @@ keys player q
 [[ $(status_of player) == 0 ]] || fail "the recorded game ended with $(status_of player): $(cat "$work/player.err")"
 
 status=0
-"$recorder" replay "$rec" --check >"$work/check.out" 2>"$work/check.err" || status=$?
+"$recorder" replay "$rec" --check --shipped "$build/play" >"$work/check.out" 2>"$work/check.err" || status=$?
 [[ $status == 0 ]] || fail "--check of the recording ended with $status: $(cat "$work/check.err")"
-grep -qF "$rec: 0 screens cleared, final score 0; the player ended the game" "$work/check.out" ||
-    fail "--check told: $(cat "$work/check.out")"
+[[ $(cat "$work/check.out") == "$rec: played on the shipped screens
+$rec: game 1 (text display): 0 screens cleared, final score 0; ended at Q
+$rec: then the player pressed Q" ]] || fail "--check told: $(cat "$work/check.out")"
+status=0
+"$recorder" replay "$rec" --check --json >"$work/check.json" 2>"$work/check.err" || status=$?
+[[ $status == 0 ]] && python3 - "$work/check.json" <<'PY' || fail "--check --json told: $(cat "$work/check.json")"
+import json, sys
+report = json.load(open(sys.argv[1]))
+game = report["games"][0]
+assert len(report["games"]) == 1 and report["unfinished"] is None, report
+assert (game["ending"], game["screens"], game["score"], game["display"]) == ("quit", 0, 0, "text"), game
+assert len(game["id"]) == 64 and game["seconds"] > 0, game
+assert report["screens"]["shipped"] is False and len(report["screens"]["digest"]) == 64, report
+assert report["program"]["ended"] == "player" and report["same"] and report["exit_status"] == 0, report
+PY
 
-tmux_ new-session -d -s watcher -x 80 -y 25 -c "$work" \
-    "$silent_card $recorder replay '$rec' 2>'$work/watcher.err'; echo \$? >'$work/watcher.status'; sleep 60"
+# What a program opened, made or moved to, by its trace: every name but those
+# of the system's own folders (its libraries, the terminal's description).
+traced() {
+    grep -E '(openat|open|creat|mkdir|mkdirat|chdir|fchdir)\(' "$1" | grep -oE '"[^"]*"' | tr -d '"' |
+        grep -vE '^/(usr|lib|lib64|etc|proc|sys)/' | sort -u
+}
+traced_calls() { grep -cE '(mkdir|mkdirat|chdir|fchdir)\(' "$1" || true; }
+if command -v strace >/dev/null; then
+    (cd "$play" && strace -f -qq -e trace=openat,open,creat,mkdir,mkdirat,chdir,fchdir \
+        -o "$work/check.trace" "$recorder" replay "$rec" --check >/dev/null 2>&1) ||
+        fail "--check under strace failed"
+    [[ $(traced "$work/check.trace") == "$rec" && $(traced_calls "$work/check.trace") == 0 ]] ||
+        fail "--check opened more than the recording: $(traced "$work/check.trace" | tr '\n' ' ')"
+fi
+
+watch_trace=
+command -v strace >/dev/null && watch_trace="strace -f -qq -e trace=openat,open,creat,mkdir,mkdirat,chdir,fchdir -o '$work/watch.trace'"
+tmux_ new-session -d -s watcher -x 80 -y 25 -c "$play" \
+    "$silent_card $watch_trace $recorder replay '$rec' 2>'$work/watcher.err'; echo \$? >'$work/watcher.status'; sleep 60"
 shown=no
 for _ in $(seq 600); do
     [[ $(screen_of watcher) == "$seen" ]] && { shown=yes; break; }
@@ -53,11 +86,16 @@ if [[ $shown != yes ]]; then
     fail "the replay never showed the screen the player last saw"
     diff <(echo "$seen") <(screen_of watcher) || true
 fi
-wait_text watcher "End of the recording: the player ended the game. Press a key."
+wait_text watcher "End of the recording: the player pressed Q. Press a key."
 [[ -s $work/watcher.status ]] && fail "the replay did not wait for a key at its end"
 keys watcher x
 [[ $(status_of watcher) == 0 ]] || fail "the replay ended with $(status_of watcher): $(cat "$work/watcher.err")"
 [[ $(ls -A "$play") == $(ls -A "$build/play" | grep -vx garvolk.bin) ]] || fail "the play folder changed"
+if [[ -n $watch_trace ]]; then
+    others=$(traced "$work/watch.trace" | grep -vxF -e "$rec" -e /dev/tty | grep -E "^$play/|^[^/]" || true)
+    [[ -z $others && $(traced_calls "$work/watch.trace") == 0 ]] ||
+        fail "the replay opened more than the recording: $others"
+fi
 
 # The watcher's keys: SPACE holds the replay (the panel's clock stands), SPACE
 # again lets it go on, + four times plays it sixteen times as fast, so the
@@ -98,6 +136,16 @@ status=0
     fail "recording over a recording: $status, $(cat "$work/again.err")"
 [[ $(cksum <"$rec") == "$before" ]] || fail "a recording was overwritten without --force"
 
+# A FIFO to record into is refused at once, --force or not, before anything
+# of the terminal changes: its modes stay as they were.
+mkfifo "$work/fifo.rec"
+tmux_ new-session -d -s fifo -x 80 -y 25 -c "$play" \
+    "stty -g >'$work/fifo.before'; $recorder record '$work/fifo.rec' --force 2>'$work/fifo.err'; echo \$? >'$work/fifo.code'; stty -g >'$work/fifo.after'; echo \$(cat '$work/fifo.code') >'$work/fifo.status'; sleep 60"
+[[ $(status_of fifo) == 2 ]] || fail "recording into a FIFO ended with $(status_of fifo)"
+grep -qFx "garvolk: $work/fifo.rec: it is a FIFO, not a regular file" "$work/fifo.err" ||
+    fail "recording into a FIFO: $(cat "$work/fifo.err")"
+cmp -s "$work/fifo.before" "$work/fifo.after" || fail "recording into a FIFO changed the terminal's modes"
+
 # Recordings that cannot be played, each refused with its reason.
 refused() {  # refused FILE REASON
     local status=0
@@ -105,16 +153,30 @@ refused() {  # refused FILE REASON
     [[ $status == 2 && $(cat "$work/refused.err") == "garvolk: $1: $2" ]] ||
         fail "replaying $1: status $status, $(cat "$work/refused.err")"
 }
-header=$'GARVOLK recording\nformat 1\nprogram 1.0.0\ndate 2026-12-18T12:00:00Z\ncounters\n\n'
+header=$'GARVOLK recording\nformat 2\nprogram 1.0.0\ndate 2026-12-18T12:00:00Z\ncounters\n\n'
 refused "$work/nothing.rec" "it cannot be read: No such file or directory"
 printf 'not a game\n' >"$work/other.rec"
 refused "$work/other.rec" 'it is no recording of this game (it does not begin "GARVOLK recording")'
-sed 's/^format 1$/format 7/' "$rec" >"$work/newer.rec"
-refused "$work/newer.rec" "it was made in format 7 by a newer version of the game; this one reads format 1 and older"
+sed 's/^format 2$/format 7/' "$rec" >"$work/newer.rec"
+refused "$work/newer.rec" "it was made in format 7 by a newer version of the game; this one reads format 2 and older"
 head -c 300 "$rec" >"$work/short.rec"
 refused "$work/short.rec" "it is cut short inside its files"
 { printf '%s' "$header"; printf '\002\177'; } >"$work/corrupt.rec"
 refused "$work/corrupt.rec" "it is corrupt: an unknown record 127 at byte $((${#header} + 1))"
+# Names from outside reach the terminal as text, never as its commands (here
+# a write to the clipboard): the recording's own path, a stored file's name.
+evil=$'\e]52;c;aGk=\a'
+shown='\x1b]52;c;aGk=\x07'
+printf 'not a game\n' >"$work/$evil.rec"
+status=0
+"$recorder" replay "$work/$evil.rec" --check >/dev/null 2>"$work/refused.err" || status=$?
+[[ $status == 2 && $(cat "$work/refused.err") == "garvolk: $work/$shown.rec: it is no recording of this game (it does not begin \"GARVOLK recording\")" ]] ||
+    fail "a path with control bytes: $status, $(cat -v "$work/refused.err")"
+{ printf '%s' "$header"; printf '\001\014%s\001\005\003xyz' "$evil"; } >"$work/named.rec"
+status=0
+"$recorder" replay "$work/named.rec" --check >/dev/null 2>"$work/refused.err" || status=$?
+[[ $status == 2 && $(cat "$work/refused.err") == "garvolk: $work/named.rec: it is corrupt: a stored file is damaged ($shown)" ]] ||
+    fail "a stored name with control bytes: $status, $(cat -v "$work/refused.err")"
 
 # A recording cut short by a crash plays to where it ends, and says so.
 size=$(stat -c %s "$rec")

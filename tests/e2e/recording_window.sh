@@ -11,37 +11,11 @@ for tool in Xvfb xdpyinfo xwininfo xdotool tmux; do
     command -v "$tool" >/dev/null ||
         { echo "FAIL: $tool is not installed (scripts/bootstrap installs it)"; exit 1; }
 done
-xvfb=
-on_exit() {
-    if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; fi
-    return 0
-}
 source "$(dirname "$0")/common.bash" recording-window
 recorder=$build/garvolk-recorder
 quiet_leaks="LSAN_OPTIONS=detect_leaks=0"
 
-# An X server on a free display, its number taken from our process id.
-display=
-number=$((100 + ($$ + 400) % 800))
-for _ in $(seq 20); do
-    if [[ ! -e /tmp/.X11-unix/X$number && ! -e /tmp/.X$number-lock ]]; then
-        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-        xvfb=$!
-        for _ in $(seq 400); do
-            kill -0 "$xvfb" 2>/dev/null || break
-            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
-                display=:$number
-                break 2
-            fi
-            sleep 0.05
-        done
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
-        xvfb=
-    fi
-    number=$((number + 1))
-done
-[[ -n $display ]] || { cat "$work/xvfb.log"; echo "FAIL: no Xvfb display could be started"; exit 1; }
+read -r display _ < <(xserver recording) || { echo "FAIL: no Xvfb display could be started"; exit 1; }
 
 # The window's id, if it is open now.
 window_now() {
@@ -91,7 +65,8 @@ DISPLAY=$display xdotool key --window "$(window_id)" q 2>/dev/null || true
 status=0
 "$recorder" replay "$rec" --check >"$work/check.out" 2>"$work/check.err" || status=$?
 [[ $status == 0 ]] || fail "--check of the window's recording ended with $status: $(cat "$work/check.err")"
-grep -qF "$rec: 0 screens cleared, final score" "$work/check.out" && grep -qF "the player ended the game" "$work/check.out" ||
+grep -qF "$rec: game 1 (in the window): 0 screens cleared, final score 0; ended at Q" "$work/check.out" &&
+    grep -qF "$rec: then the player pressed Q" "$work/check.out" ||
     fail "--check told: $(cat "$work/check.out")"
 
 # Where no window can be opened, the window's recording is refused.

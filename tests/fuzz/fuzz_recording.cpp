@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A recording of any bytes, read by the one reader of recordings: it loads or
 // is refused with its reason, never anything else. One that loads and holds
-// no more answers than a short game is replayed as --check replays it, in the
-// scratch folder: the game ends, the recording runs out or the replay leaves
-// it, and nothing else escapes.
+// no more answers than a short game is replayed as --check replays it: the
+// game ends, the recording runs out or the replay leaves it, and nothing else
+// escapes.
 
 #include <cstdint>
 #include <string_view>
@@ -18,18 +18,13 @@ namespace {
 constexpr std::uint64_t mostAnswers = 200000;
 
 std::uint64_t answers(const recording::Recording& rec) {
-    std::uint64_t count = rec.windows.size() + rec.charts.size();
+    std::uint64_t count = rec.windows.size() + rec.fileCalls.size();
     for (const auto& run : rec.keys) count += run.count;
     for (const auto& run : rec.clocks) count += run.count;
     return count;
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    enterScratchFolder();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     recording::Recording rec;
@@ -41,13 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     expect(size >= recording::firstLine.size(), "bytes shorter than a header loaded");
     if (answers(rec) > mostAnswers) return 0;
-    try {
-        session::writeFiles(rec);
-    } catch (const recording::RecordingError&) {
-        return 0;
-    } catch (const GameError&) {
-        return 0;
-    }
     playToAnEnd([&] { session::replay(rec); });
     return 0;
 }

@@ -43,7 +43,8 @@ LSAN_OPTIONS=detect_leaks=0 "$garvolk" </dev/null >"$work/out" 2>"$work/err" || 
 status=0
 "$garvolk" --replay demo.rec --check >"$work/out" 2>"$work/err" || status=$?
 [[ $status == 0 ]] || fail "--replay --check of a demo ended with $status: $(cat "$work/err")"
-grep -q "^$work/elsewhere/demo.rec: 1 screen cleared, final score [0-9]*; the demo's screen is cleared" "$work/out" ||
+grep -q "^$work/elsewhere/demo.rec: game 1 (text display): 1 screen cleared, score so far [0-9]*; still in play" "$work/out" &&
+    grep -qF "$work/elsewhere/demo.rec: then the recording was stopped while the game went on" "$work/out" ||
     fail "--replay --check did not tell the outcome: $(cat "$work/out")"
 status=0
 "$garvolk" --replay missing.rec --check >"$work/out" 2>"$work/err" || status=$?
@@ -153,6 +154,7 @@ for wrong in "--bogus:unrecognized option '--bogus'" "-x:invalid option -- 'x'" 
         fail "${wrong%%:*}: $(cat "$work/err")"
 done
 for wrong in "--force:--force goes with --record" "--check:--check goes with --replay" \
+    "--replay x --json:--json goes with --check" \
     "--record:option '--record' needs a FILE" \
     "--here --replay x:--here has no use with --replay: a recording plays its own files" \
     "--record x --replay y:--record and --replay cannot go together"; do
@@ -171,7 +173,10 @@ cd "$work/elsewhere"
 play 0 --record game.rec --force
 played_in "$folder record $work/elsewhere/game.rec --force" || fail "--record: $(cat "$work/played")"
 play 0 --replay game.rec
-played_in "$work/elsewhere replay $work/elsewhere/game.rec" || fail "--replay: $(cat "$work/played")"
+played_in "$work/elsewhere replay $work/elsewhere/game.rec --shipped $data" || fail "--replay: $(cat "$work/played")"
+play 0 --replay game.rec --check --json
+played_in "$work/elsewhere replay $work/elsewhere/game.rec --shipped $data --check --json" ||
+    fail "--replay --check --json: $(cat "$work/played")"
 cd "$work/empty"
 
 "$prefix/$bin_dir/garvolk-screen" --version | head -1 | grep -qE '^garvolk-screen \(garvolk\) [0-9.]+$' ||

@@ -462,7 +462,6 @@ TEST(Soak, WholeGamesKeepTheRulesAfterEveryKey) {
         expectChartReadsBack(dir);
 
         const recording::Recording rec = recording::readRecording(recorded);
-        session::writeFiles(rec);
         const session::Replayed replayed = session::replay(rec);
         ASSERT_EQ(replayed.diverged, "") << "run " << runs;
         EXPECT_FALSE(replayed.cutShort) << "run " << runs;

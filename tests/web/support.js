@@ -14,7 +14,8 @@ const site = path.resolve(process.env.WEB_SITE || path.join(__dirname, '../../bu
 
 const types = {
     '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-    '.wasm': 'application/wasm', '.txt': 'text/plain',
+    '.wasm': 'application/wasm', '.txt': 'text/plain', '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json',
 };
 
 // A static server of the site folder, as any web server would serve it, with
@@ -99,7 +100,102 @@ async function press(page, ...keys) {
     for (const key of keys) await page.keyboard.press(key);
 }
 
-module.exports = { site, serve, launch, until, untilScreenHas, screenText, press, chromiumPath };
+// Collects what the page reports as an error, thrown or in its console, for
+// a test to find none.
+function watchErrors(page) {
+    page.errors = [];
+    page.on('pageerror', (e) => page.errors.push(String(e)));
+    page.on('console', (m) => { if (m.type() === 'error') page.errors.push(m.text()); });
+    return page;
+}
+
+module.exports = { site, serve, launch, until, untilScreenHas, screenText, press, chromiumPath,
+    watchErrors };
+
+// --- What the test files share ----------------------------------------------
+// Each test file runs in a process of its own, side by side with the others,
+// with its own server on a port of its own and its own browser.
+
+// The native build whose tools make the fixtures, and the source tree.
+const build = path.resolve(process.env.GARVOLK_BUILD || path.join(__dirname, '../../build'));
+const source = path.resolve(__dirname, '../..');
+const question = 'Do you require VGA graphics mode ?';
+
+// The site's server and a browser for the tests of the file that calls it,
+// started before its first test and taken down after its last.
+function pageSession() {
+    const test = require('node:test');
+    const session = {};
+    test.before(async () => {
+        session.server = await serve();
+        session.browser = await launch();
+    });
+    test.after(async () => {
+        await session.browser.close();
+        session.server.close();
+    });
+    // A new tab at the site, once it asks its question; the page's uncaught
+    // errors are kept in page.errors.
+    session.openPage = async () => {
+        const page = await session.browser.newPage();
+        page.errors = [];
+        page.on('pageerror', (e) => page.errors.push(String(e)));
+        await page.goto(session.server.url);
+        await untilScreenHas(page, question);
+        return page;
+    };
+    return session;
+}
+
+// Opens the visitor's own screens and waits for the program that plays them
+// to ask its question (not the question of the program before it).
+async function openOwn(page, files) {
+    const before = await page.evaluate(() => window.gamePage.started);
+    await page.locator('#open-screens').setInputFiles(files);
+    await until(page, 'the program of the screens opened',
+        (p) => p.evaluate((n) => window.gamePage.started > n, before));
+    await untilScreenHas(page, question);
+}
+
+function ended(page) {
+    return until(page, 'the end of the program', (p) => p.evaluate(() => window.gamePage.ended));
+}
+
+// The moves of the route the native solver finds, as arrow keys.
+function route(screen) {
+    const said = execFileSync(path.join(build, 'garvolk-screen'), ['solve', screen],
+        { encoding: 'utf8' });
+    const moves = said.match(/moves: (.*)/)[1].trim().split(/\s+/);
+    const arrows = { U: 'ArrowUp', D: 'ArrowDown', L: 'ArrowLeft', R: 'ArrowRight' };
+    const keys = [];
+    for (const move of moves)
+        for (let i = 0; i < Number(move.slice(1)); ++i) keys.push(arrows[move[0]]);
+    return keys;
+}
+
+// Screen files of the visitor's own in a folder of their own: signed by the
+// native screen tool, or as given.
+function ownScreens(screens) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'garvolk-own-'));
+    const files = [];
+    for (const [name, text, sign] of screens) {
+        const file = path.join(folder, name);
+        fs.writeFileSync(file, text);
+        if (sign) execFileSync(path.join(build, 'garvolk-screen'), ['sign', file]);
+        files.push(file);
+    }
+    return files;
+}
+
+// A screen without bins or liners: it is cleared the moment it is drawn.
+function emptyScreen() {
+    let text = '0\r\n1,0,100\r\n';
+    for (let i = 0; i < 32; ++i) text += ' '.repeat(40) + '\r\n';
+    return text;
+}
+
+Object.assign(module.exports, { build, source, question, pageSession, openOwn, ended, route,
+    ownScreens, emptyScreen });
 
 // The canvas as 640x480 palette numbers, one hex digit a pixel, row after
 // row ('?' for a colour outside the palette).

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "editor/demo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
 #include "device/backend/recording/recording_machine.h"
 #include "device/devices.h"
 #include "device/keys.h"
-#include "state/state.h"
 #include "recorder/session.h"
+#include "state/state.h"
 
 namespace demo {
 
@@ -21,6 +22,9 @@ constexpr double startClock = 36000.0;
 // How long after its last key the demo waits for the game to wait again at
 // most, in the game's seconds.
 constexpr double longestEnding = 600.0;
+// How long the display question stands before the demo answers it, as a
+// player reads it first.
+constexpr double questionStands = 1.0;
 
 std::string extended(int scan) {
     return std::string{'\0', char(scan)};
@@ -42,23 +46,37 @@ std::string keyOf(char move) {
     }
 }
 
-// A player who knows the way: "n" and Enter at the display question, then
-// the route's keys at their pace once the screen is in play, and nothing more.
+// A player who knows the way: "n" and Enter at the display question once it
+// has stood a moment, then the route's keys at their pace once the screen is
+// in play (the title has stood for its own time by then), and nothing more.
 // Its clock is virtual, and a wait lasts until the next key is due or the game
 // looks again, whichever is first, as on the real machine.
 class RouteMachine : public Machine {
   public:
-    explicit RouteMachine(const std::string& moves) {
+    RouteMachine(const std::string& moves, MemoryFolder files) : files_(std::move(files)) {
         for (char move : moves) route_.push_back(keyOf(move));
+    }
+
+    FileAnswer readFile(const std::string& name, FileWay way) override {
+        return files_.readFile(name, way);
+    }
+    void writeFile(const std::string& name, const std::string& newName,
+                   std::string_view bytes) override {
+        files_.writeFile(name, newName, bytes);
+    }
+    std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
+                                       const std::function<bool()>& endingAsked) override {
+        return files_.holdFile(name, patience, endingAsked);
     }
 
     std::string pollKey() override {
         if (!answered_ && devices().caret.visible) {
             answered_ = true;
-            typed_ = {"n", "\r"};
+            typed_ = {{now_ + questionStands, "n"}, {now_ + questionStands + keyEvery, "\r"}};
         }
         if (!typed_.empty()) {
-            std::string key = typed_.front();
+            if (now_ < typed_.front().at) return "";
+            std::string key = typed_.front().key;
             typed_.pop_front();
             return key;
         }
@@ -74,6 +92,7 @@ class RouteMachine : public Machine {
 
     void idle(double until) override {
         double wake = until;
+        if (!typed_.empty()) wake = std::min(wake, typed_.front().at);
         if (!route_.empty() && nextKeyAt_ > now_) wake = std::min(wake, nextKeyAt_);
         // A wait for a moment already past still lets a hundredth go by.
         now_ = std::max(wake, now_ + 0.01);
@@ -89,8 +108,14 @@ class RouteMachine : public Machine {
         return state.screenNumber > 1 ? cleared : "the demo's route was too slow";
     }
 
+    MemoryFolder files_;
+    struct Typed {
+        double at;
+        std::string key;
+    };
+
     std::deque<std::string> route_;
-    std::deque<std::string> typed_;
+    std::deque<Typed> typed_;
     bool answered_ = false;
     double now_ = startClock;
     double nextKeyAt_ = 0;
@@ -99,8 +124,9 @@ class RouteMachine : public Machine {
 
 }  // namespace
 
-recording::Ending recordRoute(const std::string& moves, recording::Writer& writer) {
-    RouteMachine machine(moves);
+recording::Ending recordRoute(const std::string& moves, MemoryFolder files,
+                              recording::Writer& writer) {
+    RouteMachine machine(moves, std::move(files));
     return session::record(machine, writer, {});
 }
 

@@ -1,26 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/backend/real_machine.h"
 
-#include <algorithm>
 #include <cmath>
 #include <ctime>
 
 #include "device/backend/terminal/signals.h"
 #include "device/error.h"
 #include "device/file_lock.h"
+#include "device/idle_wait.h"
+#include "device/steady_seconds.h"
 
 namespace {
-
-// The longest one idle pass sleeps: a clock set back or forward (summer time,
-// the network) is noticed within a second.
-constexpr int longestSleepMs = 1000;
-
-// Seconds on a clock that never jumps, for pacing.
-double steadySeconds() {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // Seconds since local midnight, to the nanosecond.
 double secondsSinceMidnight() {
@@ -30,13 +20,6 @@ double secondsSinceMidnight() {
     localtime_r(&now.tv_sec, &local);
     long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
     return double(seconds) + double(now.tv_nsec) / 1e9;
-}
-
-// Milliseconds until the clock, which shows hundredths, shows until or later.
-int msUntilClockShows(double until) {
-    double shown = std::ceil(until * 100.0 - 1e-6) / 100.0;
-    double ms = std::ceil((shown - secondsSinceMidnight()) * 1000.0);
-    return int(std::clamp(ms, 0.0, double(longestSleepMs)));
 }
 
 }  // namespace
@@ -63,16 +46,7 @@ void RealMachine::pumpWindow(int ms, int alsoFd) {
 }
 
 void RealMachine::presentWindow() {
-    if (!displays_) return;
-    const Displays& d = *displays_;
-    if (!d.graphicsSelected) {
-        window_->present(d.text, d.caret);
-        return;
-    }
-    const Caret& caret = d.caret;
-    bool onGrid = caret.row >= 1 && caret.row <= d.grid.rows() && caret.col >= 1 &&
-                  caret.col <= TextScreen::columns;
-    window_->present(d.planar, caret, onGrid ? d.grid.cell(caret.row, caret.col).fg : 0);
+    if (displays_) window_->present(*displays_);
 }
 
 void RealMachine::present() {
@@ -89,7 +63,7 @@ void RealMachine::present() {
 bool RealMachine::takeTerminalKeys() {
     if (!terminal_) return false;
     bool came = false;
-    for (int read = 0; read < int(KeyBuffer::capacity) && !keys_.full(); ++read) {
+    for (std::size_t read = 0; read < keys_.capacity() && !keys_.full(); ++read) {
         std::string key = terminal_->readKey();
         if (key.empty()) break;
         came = keys_.push(std::move(key)) || came;
@@ -122,10 +96,9 @@ void RealMachine::idle(double until) {
     // up, while the player reads it, long before the first sound.
     openAudio();
     if (keyCame) return;
-    int ms = msUntilClockShows(until);
+    const int ms =
+        idleWaitMs(until, secondsSinceMidnight(), {windowOpen() ? window_->msToNextChange() : -1});
     if (windowOpen()) {
-        int change = window_->msToNextChange();
-        if (change >= 0) ms = std::min(ms, change);
         pumpWindow(ms, terminal_ ? terminal_->inputFd() : -1);
     } else if (terminal_) {
         terminal_->wait(ms);

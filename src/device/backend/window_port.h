@@ -20,12 +20,9 @@ class WindowPort {
     // opened (no display).
     virtual bool open() = 0;
     virtual bool isOpen() const = 0;
-    // Draws the graphics display when it changed, at most once per display
-    // refresh: the planar screen, and the line editor's caret over its text
-    // grid in the colour caretColour.
-    virtual void present(const PlanarScreen& screen, const Caret& caret, int caretColour) = 0;
-    // Draws the text display in the same font when it changed, with the caret.
-    virtual void present(const TextScreen& text, const Caret& caret) = 0;
+    // Draws the display selected, with the line editor's caret, when its
+    // picture changed, at most once per display refresh.
+    virtual void present(const Displays& displays) = 0;
     // Milliseconds until the picture changes by itself: the next phase of the
     // caret's blink or of blinking cells on screen, or a change held back for
     // the display refresh. -1 when it stays as it is until the game draws.

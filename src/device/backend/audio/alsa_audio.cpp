@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "device/backend/audio/tone_queue.h"
+#include "device/steady_seconds.h"
 
 namespace {
 
@@ -39,11 +39,6 @@ constexpr int recoveriesInARow = 8;
 // confmisc.c:..." on a machine without a card); the game tells the player what
 // matters itself, so those lines are never written.
 extern "C" void quietly(const char*, int, const char*, int, const char*, ...) {}
-
-double wallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // A card that has not opened in this long (a sound server that never answers,
 // a device that blocks its opening) is no card; nor is one that takes longer
@@ -219,7 +214,7 @@ void feedCard(const std::shared_ptr<Feed>& feed) {
         });
         if (feed->closing || feed->stage == Feed::Stage::gone) break;
         feed->queue->render(card->block(), card->frames());
-        feed->inCallSince = wallSeconds();
+        feed->inCallSince = steadySeconds();
         lock.unlock();
         const bool taken = card->write(closing);
         lock.lock();
@@ -268,7 +263,7 @@ bool Card::write(const std::function<bool()>& closing) {
 
 AlsaAudio::AlsaAudio() {
     snd_lib_error_set_handler(quietly);
-    feed_->inCallSince = wallSeconds();
+    feed_->inCallSince = steadySeconds();
     // The signals that end the game go to the game thread, whose waits they
     // cut short; the sound thread takes none of them.
     sigset_t all;
@@ -298,7 +293,7 @@ AlsaAudio::~AlsaAudio() {
 }
 
 void AlsaAudio::sound(int hz, double seconds) {
-    const double now = wallSeconds();
+    const double now = steadySeconds();
     {
         const std::lock_guard lock(feed_->mutex);
         if (feed_->overdue(now)) {

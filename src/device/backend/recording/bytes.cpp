@@ -3,6 +3,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "device/backend/recording/recording.h"
 
 namespace recording {
@@ -18,16 +20,38 @@ std::string pack(std::string_view bytes) {
     return packed;
 }
 
-std::string unpack(std::string_view packed, std::size_t size) {
-    // One byte more than the size is given room, so a stream that holds more
-    // than it says is noticed.
-    std::string bytes(size + 1, '\0');
-    uLongf got = uLongf(bytes.size());
-    int result = uncompress(reinterpret_cast<Bytef*>(bytes.data()), &got,
-                            reinterpret_cast<const Bytef*>(packed.data()), uLong(packed.size()));
-    if (result != Z_OK || got != size) throw RecordingError{"a stored file is damaged"};
-    bytes.resize(size);
+std::string unpack(std::string_view packed, std::size_t size, std::size_t keep) {
+    const RecordingError damaged{"a stored file is damaged"};
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK) throw damaged;
+    std::string bytes(std::min(size, keep), '\0');
+    // What lies past the bytes kept is inflated into scratch and counted: the
+    // stream must still give exactly size bytes, and end where the packed
+    // bytes end.
+    char scratch[65536];
+    std::size_t got = 0;
+    int result = Z_OK;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = uInt(packed.size());
+    while (result == Z_OK) {
+        const bool keeping = got < bytes.size();
+        char* into = keeping ? bytes.data() + got : scratch;
+        const std::size_t room = keeping ? bytes.size() - got : sizeof scratch;
+        stream.next_out = reinterpret_cast<Bytef*>(into);
+        stream.avail_out = uInt(room);
+        result = inflate(&stream, Z_NO_FLUSH);
+        got += room - stream.avail_out;
+        // Past the size, or with nothing more to inflate: no need to go on.
+        if (got > size) break;
+    }
+    const bool whole = result == Z_STREAM_END && got == size && stream.avail_in == 0;
+    inflateEnd(&stream);
+    if (!whole) throw damaged;
     return bytes;
+}
+
+std::string PackedBytes::unpacked() const {
+    return unpack(packed, size, largestFile);
 }
 
 }  // namespace recording

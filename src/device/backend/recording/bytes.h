@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,8 +34,9 @@ inline std::int64_t unzigzag(std::uint64_t n) {
 }
 
 // A file's bytes deflated (zlib), and back; unpack throws RecordingError
-// when the packed bytes do not give exactly size bytes.
+// when the packed bytes are not one stream that gives exactly size bytes, and
+// keeps the first keep of them.
 std::string pack(std::string_view bytes);
-std::string unpack(std::string_view packed, std::size_t size);
+std::string unpack(std::string_view packed, std::size_t size, std::size_t keep = SIZE_MAX);
 
 }  // namespace recording

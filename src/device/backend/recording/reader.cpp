@@ -5,6 +5,8 @@
 #include "device/backend/recording/bytes.h"
 #include "device/backend/recording/recording.h"
 #include "device/backend/recording/tags.h"
+#include "device/backend/terminal/signals.h"
+#include "device/error.h"
 
 namespace recording {
 
@@ -19,6 +21,12 @@ constexpr std::int64_t hundredthsPerDay = 8640000;
 constexpr std::size_t mostCounters = 64;
 constexpr std::size_t longestName = 255;
 constexpr std::size_t longestMessage = 4096;
+
+// The statuses the machine ends a game with: the window closed (0), its
+// display lost (1), or 128 and the number of a signal the program catches.
+bool machineGives(int status) {
+    return status == 0 || status == 1 || (status > 128 && isEndingSignal(status - 128));
+}
 
 [[noreturn]] void corrupt(const std::string& what) {
     throw RecordingError{"it is corrupt: " + what};
@@ -68,25 +76,103 @@ class Bytes {
     std::size_t pos_;
 };
 
-StoredFile readFile(Bytes& in) {
+// Only a plain name: a file of the play folder, never one outside it.
+std::string readName(Bytes& in) {
+    std::string name = in.text(longestName, "a file name length");
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+        corrupt("a file named \"" + name + "\"");
+    return name;
+}
+
+// An error number of the files, never 0.
+int readFileError(Bytes& in) {
+    const int error = int(in.numberUpTo(255, "a file error"));
+    if (error == 0) corrupt("a file error 0");
+    return error;
+}
+
+// The size and the packed bytes of a file.
+PackedBytes readPacked(Bytes& in, std::size_t largest) {
+    PackedBytes bytes;
+    bytes.size = in.numberUpTo(largest, "a file size");
+    bytes.packed = in.take(in.numberUpTo(largest * 2 + 64, "a packed file size"));
+    return bytes;
+}
+
+// A file of the play folder, unpacked at once: a format 1 file stored larger
+// than the game reads is cut to what it reads of one.
+StoredFile readFile(Bytes& in, int format) {
     StoredFile file;
-    file.name = in.text(longestName, "a file name length");
-    // Only a plain name: a replay never writes outside its own folder.
-    if (file.name.empty() || file.name == "." || file.name == ".." ||
-        file.name.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
-        corrupt("a file named \"" + file.name + "\"");
+    file.name = readName(in);
     std::uint8_t present = in.byte();
     if (present > 1) corrupt("a file neither present nor absent");
     file.present = present == 1;
-    if (!file.present) return file;
-    std::size_t size = in.numberUpTo(largestFile, "a file size");
-    std::string_view packed = in.take(in.numberUpTo(largestFile * 2, "a packed file size"));
+    if (!file.present) {
+        if (format >= 2) file.error = readFileError(in);
+        return file;
+    }
+    const PackedBytes packed = readPacked(in, format >= 2 ? largestFile : largestFormat1File);
     try {
-        file.bytes = unpack(packed, size);
+        file.bytes = unpack(packed.packed, packed.size, largestFile);
     } catch (const RecordingError& error) {
         corrupt(error.reason + " (" + file.name + ")");
     }
     return file;
+}
+
+// The chart as a read of format 1 found it: its bytes, or none, which tells
+// only that it could not be read, and the game was then told there was none.
+FileRecord readFormat1Chart(Bytes& in) {
+    FileRecord record;
+    record.name = readName(in);
+    record.way = FileWay::noLink;
+    std::uint8_t present = in.byte();
+    if (present > 1) corrupt("a file neither present nor absent");
+    if (present)
+        record.bytes = readPacked(in, largestFormat1File);
+    else
+        record.error = error::fileNotFound;
+    return record;
+}
+
+// One answer about a file. The bytes of a read stay packed until the game reads
+// them.
+FileRecord readFileCall(Bytes& in, std::uint8_t kind) {
+    FileRecord record;
+    record.call = FileCall(kind - tag::read + 1);
+    if (record.call != FileCall::keep) record.name = readName(in);
+    switch (record.call) {
+        case FileCall::read: {
+            const std::uint8_t way = in.byte();
+            if (way > std::uint8_t(FileWay::replaced)) corrupt("a file read a way there is not");
+            record.way = FileWay(way);
+            const std::uint8_t gave = in.byte();
+            if (gave == 0) {
+                record.bytes = readPacked(in, largestFile);
+                record.readError = int(in.numberUpTo(255, "a file error"));
+            } else if (gave == 1) {
+                record.fromStart = true;
+            } else if (gave == 2) {
+                record.error = readFileError(in);
+            } else {
+                corrupt("a file read that gave nothing a file gives");
+            }
+            break;
+        }
+        case FileCall::hold: {
+            const std::uint8_t held = in.byte();
+            if (held > 2) corrupt("a file neither held nor refused");
+            record.lockFile = held == 2;
+            if (held) record.error = readFileError(in);
+            break;
+        }
+        case FileCall::write:
+        case FileCall::keep:
+            record.error = int(in.numberUpTo(255, "a file error"));
+            break;
+    }
+    return record;
 }
 
 // A checkpoint holds the counters that changed since the one before.
@@ -167,6 +253,7 @@ Recording readRecording(std::string_view bytes) {
     Recording rec;
     Bytes in(bytes, readHeader(bytes, rec));
     bool playing = false;
+    std::size_t stored = 0;
     bool clockRead = false;
     std::vector<std::int64_t> counters(rec.counterNames.size());
     std::int64_t clock = 0;
@@ -179,7 +266,10 @@ Recording readRecording(std::string_view bytes) {
             switch (kind) {
                 case tag::file:
                     if (playing) corrupt("a file at byte " + std::to_string(at) + " in play");
-                    rec.files.push_back(readFile(in));
+                    rec.files.push_back(readFile(in, rec.format));
+                    stored += rec.files.back().bytes.size();
+                    if (stored > largestStoredFiles)
+                        throw RecordingError{"its files hold more than any play folder"};
                     break;
                 case tag::play:
                     if (playing) corrupt("play begins twice");
@@ -227,7 +317,25 @@ Recording readRecording(std::string_view bytes) {
                     break;
                 }
                 case tag::chart:
-                    rec.charts.push_back(readFile(in));
+                    if (rec.format >= 2)
+                        corrupt("an unknown record " + std::to_string(kind) + " at byte " +
+                                std::to_string(at));
+                    rec.fileCalls.push_back(readFormat1Chart(in));
+                    break;
+                case tag::read:
+                case tag::write:
+                case tag::hold:
+                case tag::keep:
+                    if (rec.format < 2)
+                        corrupt("an unknown record " + std::to_string(kind) + " at byte " +
+                                std::to_string(at));
+                    rec.fileCalls.push_back(readFileCall(in, kind));
+                    if (rec.fileCalls.back().fromStart &&
+                        std::none_of(rec.files.begin(), rec.files.end(), [&](const StoredFile& f) {
+                            return f.present && f.name == rec.fileCalls.back().name;
+                        }))
+                        corrupt("a read of " + rec.fileCalls.back().name +
+                                " that gave a file not stored at the start");
                     break;
                 case tag::machineEnd: {
                     if (rec.machineEnd) corrupt("the machine ends the game twice");
@@ -239,6 +347,14 @@ Recording readRecording(std::string_view bytes) {
                     end.index = in.number();
                     end.status = int(in.numberUpTo(255, "an exit status"));
                     end.message = in.text(longestMessage, "a message length");
+                    if (!machineGives(end.status))
+                        corrupt("the machine ends the game with status " +
+                                std::to_string(end.status) +
+                                ", which no ending of the machine gives");
+                    if (!end.message.empty())
+                        corrupt(
+                            "the machine ends the game with a message, which the machine never "
+                            "gives");
                     rec.machineEnd = end;
                     break;
                 }

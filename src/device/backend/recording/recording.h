@@ -7,27 +7,67 @@
 #include <string_view>
 #include <vector>
 
+#include "device/files.h"
+
 // A recorded game: the play folder's files as they were at the start, and
 // everything the machine answered the game, kind by kind, in the order the
-// game asked. The game does the same with the same answers, so these are all
-// a replay needs. docs/recordings.md describes the bytes.
+// game asked, each file's bytes as the game read them among them. The game
+// does the same with the same answers, so these are all a replay needs.
+// docs/recordings.md describes the bytes.
 namespace recording {
 
 // The format this program writes and the newest it reads.
-constexpr int formatVersion = 1;
+constexpr int formatVersion = 2;
 constexpr std::string_view firstLine = "GARVOLK recording\n";
 
 // The machine's calls that can end the program (an ending signal, the window
 // closed), numbered as the file stores them.
 enum class Call : std::uint8_t { poll = 1, idle, animation, read };
 
-// A file of the play folder; absent when there was none to read.
+// A file of the play folder: present with its bytes when it was read whole,
+// otherwise absent, with the error its read gave (0 in format 1, which tells
+// no more than that it could not be read).
 struct StoredFile {
     std::string name;
     bool present = false;
     std::string bytes;
+    int error = 0;
 
     bool operator==(const StoredFile&) const = default;
+};
+
+// A file's bytes as a recording keeps them, deflated, so a recording's many
+// reads cost memory only for the one the game is reading.
+struct PackedBytes {
+    std::size_t size = 0;
+    std::string packed;
+
+    bool operator==(const PackedBytes&) const = default;
+    // The bytes, at most what the game reads of a file and a byte;
+    // RecordingError when they are damaged.
+    std::string unpacked() const;
+};
+
+// The machine's calls on files, in the order the game made them.
+enum class FileCall : std::uint8_t { read = 1, write, hold, keep };
+
+// One answer of the machine about a file. A read's: what the file gave,
+// which is the file stored at the start of its name (fromStart) or the bytes
+// kept here; error is then the error of the open that failed, and
+// readError the one of a read that failed after the bytes. Any other call's:
+// error, 0 when it was done; for a hold, lockFile when the lock file itself
+// failed rather than the wait.
+struct FileRecord {
+    FileCall call = FileCall::read;
+    std::string name;
+    FileWay way = FileWay::plain;
+    bool fromStart = false;
+    PackedBytes bytes;
+    int error = 0;
+    int readError = 0;
+    bool lockFile = false;
+
+    bool operator==(const FileRecord&) const = default;
 };
 
 // What the player saw and the game counted at one moment: a digest of the
@@ -86,7 +126,9 @@ struct Recording {
     std::vector<Run<std::string>> keys;     // "" when no key was waiting
     std::vector<Run<std::int32_t>> clocks;  // hundredths of a second since midnight
     std::vector<bool> windows;
-    std::vector<StoredFile> charts;       // the chart at each time it was read
+    // Every answer about a file; format 1 holds only the chart at each time
+    // the game read it for its load.
+    std::vector<FileRecord> fileCalls;
     std::vector<Checkpoint> checkpoints;  // one at every key taken
     std::optional<MachineEnd> machineEnd;
     std::optional<Ending> ending;  // none: cut short
@@ -105,8 +147,13 @@ struct RecordingError {
 Recording readRecording(std::string_view bytes);
 
 // The most a recording or any file in it may hold, so a corrupt size never
-// asks for all the memory there is.
-constexpr std::size_t largestFile = std::size_t(16) << 20;
+// asks for all the memory there is: a file at most what the game reads of one
+// and a byte (a file stored larger by format 1 is cut to that, which is all
+// the game could read of it), and the files stored at the start no more than
+// any play folder holds.
+constexpr std::size_t largestFile = fileByteBound + 1;
+constexpr std::size_t largestFormat1File = std::size_t(16) << 20;
+constexpr std::size_t largestStoredFiles = std::size_t(64) << 20;
 constexpr std::size_t largestRecording = std::size_t(256) << 20;
 
 }  // namespace recording

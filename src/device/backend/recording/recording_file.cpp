@@ -12,25 +12,58 @@
 
 namespace recording {
 
-RecordingFile::RecordingFile(const std::string& path, bool replace) {
-    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
+namespace {
+
+// What a path that is no regular file is, for the refusal.
+std::string notRegular(mode_t mode) {
+    if (S_ISFIFO(mode)) return "it is a FIFO, not a regular file";
+    if (S_ISLNK(mode)) return "it is a link, not a regular file";
+    if (S_ISDIR(mode)) return "it is a folder, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+    return "it is no regular file";
+}
+
+}  // namespace
+
+RecordingFile::RecordingFile(const std::string& path, bool replace) : path_(path) {
+    struct stat st = {};
+    const bool there = ::lstat(path.c_str(), &st) == 0;
+    if (there && !replace) throw RecordingError{"it exists already (--force replaces it)"};
+    if (there && !S_ISREG(st.st_mode)) throw RecordingError{notRegular(st.st_mode)};
+    // Opened without waiting, should a FIFO take the file's place meanwhile.
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                (replace ? 0 : O_EXCL);
     do fd_ = ::open(path.c_str(), flags, 0644);
     while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0 && errno == EEXIST) throw RecordingError{"it exists already (--force replaces it)"};
+    if (fd_ < 0 && errno == ENXIO) throw RecordingError{notRegular(S_IFIFO)};
     if (fd_ < 0) throw RecordingError{std::string("it cannot be made: ") + std::strerror(errno)};
-    struct stat st = {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;
-        throw RecordingError{"it is no regular file"};
+        throw RecordingError{notRegular(st.st_mode)};
     }
+    // O_NONBLOCK means nothing to a regular file's writes, so it may stay.
+    made_ = !there;
+    emptied_ = made_;
 }
 
 RecordingFile::~RecordingFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+void RecordingFile::discard() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    if (made_) ::unlink(path_.c_str());
+}
+
 void RecordingFile::write(std::string_view bytes) {
+    if (failure_.empty() && !emptied_) {
+        emptied_ = true;
+        if (::ftruncate(fd_, 0) != 0) failure_ = std::strerror(errno);
+    }
     while (failure_.empty() && !bytes.empty()) {
         ssize_t put = ::write(fd_, bytes.data(), bytes.size());
         if (put < 0 && errno == EINTR) continue;

@@ -10,8 +10,11 @@ namespace recording {
 
 class RecordingFile {
   public:
-    // Makes the file, or with replace empties one that is there; never through
-    // a link. Throws RecordingError saying why it cannot.
+    // Makes the file, or with replace takes a regular file that is there,
+    // emptied only when the first bytes are written, so a program that cannot
+    // start leaves it as it was. Never through a link, and never waiting: a
+    // FIFO or a device is refused at once. Throws RecordingError saying why
+    // it cannot.
     RecordingFile(const std::string& path, bool replace);
     ~RecordingFile();
     RecordingFile(const RecordingFile&) = delete;
@@ -22,8 +25,14 @@ class RecordingFile {
     void write(std::string_view bytes);
     const std::string& failure() const { return failure_; }
 
+    // The program never started: a file made here is removed again.
+    void discard();
+
   private:
+    std::string path_;
     int fd_ = -1;
+    bool made_ = false;
+    bool emptied_ = false;
     std::string failure_;
 };
 

@@ -1,16 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/backend/recording/recording_machine.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cmath>
 
-#include "device/backend/recording/digest.h"
 #include "device/error.h"
-#include "device/files.h"
+#include "device/file_lock.h"
 
 namespace recording {
 
@@ -19,70 +13,46 @@ namespace {
 // The one a flush waits for at most.
 constexpr double flushEvery = 1.0;
 
+std::int32_t hundredths(double seconds) {
+    return std::int32_t(std::llround(seconds * 100.0));
+}
+
+// The inner machine's hold, whose keep is written down as it goes.
+class KeptHold : public FileHold {
+  public:
+    KeptHold(std::unique_ptr<FileHold> inner, Writer& writer)
+        : inner_(std::move(inner)), writer_(writer) {}
+    void keep() override {
+        try {
+            inner_->keep();
+        } catch (const GameError& refused) {
+            writer_.keep(refused.number);
+            throw;
+        }
+        writer_.keep(0);
+    }
+
+  private:
+    std::unique_ptr<FileHold> inner_;
+    Writer& writer_;
+};
+
 }  // namespace
 
-StoredFile storedFile(const std::string& name) {
-    StoredFile file{name, false, {}};
-    // Read here rather than through the files service, whose watch this is.
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return file;
-    char block[65536];
-    for (;;) {
-        ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0 || file.bytes.size() + std::size_t(got) > largestFile) {
-            ::close(fd);
-            return {name, false, {}};
-        }
-        if (got == 0) break;
-        file.bytes.append(block, std::size_t(got));
-    }
-    ::close(fd);
-    file.present = true;
-    return file;
-}
-
-// Puts back what the file held when the game read it: its bytes, or no file.
-void restoreFile(const StoredFile& file) {
-    ::unlink(file.name.c_str());
-    if (!file.present) return;
-    int fd = ::open(file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) throw GameError{errnoToErrorNumber(errno)};
-    std::string_view bytes = file.bytes;
-    while (!bytes.empty()) {
-        ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) {
-            int err = errno;
-            ::close(fd);
-            throw GameError{errnoToErrorNumber(err)};
-        }
-        bytes.remove_prefix(std::size_t(put));
-    }
-    ::close(fd);
-}
-
-RecordingMachine::RecordingMachine(Machine& inner, Writer& writer, Counters counters,
-                                   std::vector<std::string> watched)
-    : inner_(inner),
-      writer_(writer),
-      counters_(std::move(counters)),
-      watched_(std::move(watched)) {}
+RecordingMachine::RecordingMachine(Machine& inner, Writer& writer, Counters counters)
+    : inner_(inner), writer_(writer), observed_(std::move(counters)) {}
 
 void RecordingMachine::attach(const Displays& displays) {
-    displays_ = &displays;
+    observed_.attach(displays);
     inner_.attach(displays);
 }
 
 Checkpoint RecordingMachine::checkpoint() const {
-    Checkpoint point;
-    if (displays_) point.screen = digest_(*displays_);
-    if (counters_) point.counters = counters_();
-    point.at = std::int32_t(std::llround(inner_.clock() * 100.0));
-    return point;
+    return observed_.checkpoint(hundredths(inner_.clock()));
 }
 
-void RecordingMachine::ended(Call call, std::uint64_t index) {
+void RecordingMachine::ended(Call call) {
+    const std::uint64_t index = observed_.counted(call);
     try {
         throw;
     } catch (const ProgramEnd& end) {
@@ -101,13 +71,13 @@ void RecordingMachine::mayFlush() {
 }
 
 std::string RecordingMachine::pollKey() {
-    ++polls_;
     std::string key;
     try {
         key = inner_.pollKey();
     } catch (const ProgramEnd&) {
-        ended(Call::poll, polls_);
+        ended(Call::poll);
     }
+    observed_.counted(Call::poll);
     writer_.key(key);
     if (!key.empty()) writer_.checkpoint(checkpoint());
     mayFlush();
@@ -115,19 +85,19 @@ std::string RecordingMachine::pollKey() {
 }
 
 void RecordingMachine::idle(double until) {
-    ++idles_;
     try {
         inner_.idle(until);
     } catch (const ProgramEnd&) {
-        ended(Call::idle, idles_);
+        ended(Call::idle);
     }
+    observed_.counted(Call::idle);
     mayFlush();
 }
 
 double RecordingMachine::clock() {
     double now = inner_.clock();
     // The clock shows hundredths; a reading is kept as the hundredths it shows.
-    writer_.clock(std::int32_t(std::llround(now * 100.0)));
+    writer_.clock(hundredths(now));
     return now;
 }
 
@@ -143,27 +113,54 @@ void RecordingMachine::sound(int hz, double seconds) {
 }
 
 void RecordingMachine::animationStep() {
-    ++animations_;
     try {
         inner_.animationStep();
     } catch (const ProgramEnd&) {
-        ended(Call::animation, animations_);
+        ended(Call::animation);
     }
+    observed_.counted(Call::animation);
 }
 
 void RecordingMachine::beforeFileBlock() {
-    ++reads_;
     try {
         inner_.beforeFileBlock();
     } catch (const ProgramEnd&) {
-        ended(Call::read, reads_);
+        ended(Call::read);
     }
+    observed_.counted(Call::read);
 }
 
-void RecordingMachine::beforeFileOpen(const std::string& name) {
-    inner_.beforeFileOpen(name);
-    if (std::find(watched_.begin(), watched_.end(), name) == watched_.end()) return;
-    writer_.chart(storedFile(name));
+FileAnswer RecordingMachine::readFile(const std::string& name, FileWay way) {
+    FileAnswer answer = inner_.readFile(name, way);
+    writer_.read(name, way, answer);
+    return answer;
+}
+
+void RecordingMachine::writeFile(const std::string& name, const std::string& newName,
+                                 std::string_view bytes) {
+    try {
+        inner_.writeFile(name, newName, bytes);
+    } catch (const GameError& refused) {
+        writer_.write(name, refused.number);
+        throw;
+    }
+    writer_.write(name, 0);
+}
+
+std::unique_ptr<FileHold> RecordingMachine::holdFile(const std::string& name, double patience,
+                                                     const std::function<bool()>& endingAsked) {
+    std::unique_ptr<FileHold> held;
+    try {
+        held = inner_.holdFile(name, patience, endingAsked);
+    } catch (const LockFileError& refused) {
+        writer_.hold(name, refused.number, true);
+        throw;
+    } catch (const GameError& refused) {
+        writer_.hold(name, refused.number, false);
+        throw;
+    }
+    writer_.hold(name, 0, false);
+    return std::make_unique<KeptHold>(std::move(held), writer_);
 }
 
 }  // namespace recording

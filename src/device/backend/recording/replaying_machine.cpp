@@ -2,11 +2,10 @@
 #include "device/backend/recording/replaying_machine.h"
 
 #include <algorithm>
-#include <ctime>
 
-#include "device/backend/recording/digest.h"
 #include "device/error.h"
-#include "device/files.h"
+#include "device/file_lock.h"
+#include "device/steady_seconds.h"
 
 namespace recording {
 
@@ -16,20 +15,50 @@ constexpr std::int32_t hundredthsPerDay = 8640000;
 // The longest the watcher waits for a key of its own between two looks.
 constexpr double longestLook = 0.25;
 
-double steadySeconds() {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+// What the game is told of a file the recording says it read: damaged bytes
+// make the recording corrupt, as a damaged file stored at its start does.
+std::string unpackedFor(const FileRecord& record) {
+    try {
+        return record.bytes.unpacked();
+    } catch (const RecordingError& error) {
+        throw RecordingError{"it is corrupt: " + error.reason + " (" + record.name + ")"};
+    }
 }
+
+std::string whatOf(FileCall call, const std::string& name) {
+    switch (call) {
+        case FileCall::read:
+            return "a read of " + name;
+        case FileCall::write:
+            return "a write of " + name;
+        case FileCall::hold:
+            return "a hold of " + name;
+        case FileCall::keep:
+            break;
+    }
+    return "what was written kept";
+}
+
+// A file held in a replay: nothing to hold, and what the recording says the
+// keep gave.
+class ReplayedHold : public FileHold {
+  public:
+    explicit ReplayedHold(std::function<void()> keep) : keep_(std::move(keep)) {}
+    void keep() override {
+        if (keep_) keep_();
+    }
+
+  private:
+    std::function<void()> keep_;
+};
 
 }  // namespace
 
-ReplayingMachine::ReplayingMachine(const Recording& recording, Counters counters,
-                                   std::vector<std::string> watched, Machine* shower)
-    : rec_(recording),
-      counters_(std::move(counters)),
-      watched_(std::move(watched)),
-      shower_(shower) {}
+ReplayingMachine::ReplayingMachine(const Recording& recording, Counters counters, Machine* shower)
+    : rec_(recording), observed_(std::move(counters)), shower_(shower) {
+    for (const StoredFile& file : rec_.files)
+        if (file.present) folder_.put(file.name, file.bytes);
+}
 
 template <class F>
 auto ReplayingMachine::onShower(F call) {
@@ -41,16 +70,12 @@ auto ReplayingMachine::onShower(F call) {
 }
 
 void ReplayingMachine::attach(const Displays& displays) {
-    displays_ = &displays;
+    observed_.attach(displays);
     if (shower_) shower_->attach(displays);
 }
 
 Checkpoint ReplayingMachine::checkpoint() const {
-    Checkpoint point;
-    if (displays_) point.screen = digest_(*displays_);
-    if (counters_) point.counters = counters_();
-    point.at = std::max(shownClock_, std::int32_t(0));
-    return point;
+    return observed_.checkpoint(std::max(shownClock_, std::int32_t(0)));
 }
 
 void ReplayingMachine::compare(const Checkpoint& recorded, const std::string& where) const {
@@ -71,14 +96,14 @@ void ReplayingMachine::compare(const Checkpoint& recorded, const std::string& wh
 
 bool ReplayingMachine::allAnswered() const {
     return keyRun_ == rec_.keys.size() && clockRun_ == rec_.clocks.size() &&
-           windows_ == rec_.windows.size() && charts_ == rec_.charts.size() &&
+           windows_ == rec_.windows.size() && fileCalls_ == rec_.fileCalls.size() &&
            keysTaken_ == rec_.checkpoints.size();
 }
 
-void ReplayingMachine::endIfRecorded(Call call, std::uint64_t index) const {
+void ReplayingMachine::endIfRecorded(Call call) {
+    const std::uint64_t index = observed_.counted(call);
     const std::optional<MachineEnd>& end = rec_.machineEnd;
-    if (end && end->call == call && end->index == index)
-        throw ProgramEnd{end->status, end->message};
+    if (end && end->call == call && end->index == index) throw ProgramEnd{end->status};
 }
 
 void ReplayingMachine::watcherKeys() {
@@ -122,8 +147,7 @@ void ReplayingMachine::paceTo(std::int32_t moment) {
 }
 
 std::string ReplayingMachine::pollKey() {
-    ++polls_;
-    endIfRecorded(Call::poll, polls_);
+    endIfRecorded(Call::poll);
     watcherKeys();
     if (keyRun_ == rec_.keys.size()) throw RunOut{};
     const Run<std::string>& run = rec_.keys[keyRun_];
@@ -143,8 +167,7 @@ std::string ReplayingMachine::pollKey() {
 }
 
 void ReplayingMachine::idle(double) {
-    ++idles_;
-    endIfRecorded(Call::idle, idles_);
+    endIfRecorded(Call::idle);
     // Shows what changed; the time itself goes by at each clock reading.
     if (shower_) onShower([&] { shower_->idle(0); });
 }
@@ -173,23 +196,67 @@ void ReplayingMachine::sound(int hz, double seconds) {
 }
 
 void ReplayingMachine::animationStep() {
-    ++animations_;
-    endIfRecorded(Call::animation, animations_);
+    endIfRecorded(Call::animation);
     if (shower_) onShower([&] { shower_->animationStep(); });
 }
 
 void ReplayingMachine::beforeFileBlock() {
-    ++reads_;
-    endIfRecorded(Call::read, reads_);
+    endIfRecorded(Call::read);
 }
 
-void ReplayingMachine::beforeFileOpen(const std::string& name) {
-    if (std::find(watched_.begin(), watched_.end(), name) == watched_.end()) return;
-    if (charts_ == rec_.charts.size()) throw RunOut{};
-    const StoredFile& chart = rec_.charts[charts_++];
-    if (chart.name != name)
-        throw Diverged{"the game read " + name + " where the recording holds " + chart.name};
-    restoreFile(chart);
+const FileRecord& ReplayingMachine::nextFileCall(FileCall call, const std::string& name) {
+    if (fileCalls_ == rec_.fileCalls.size()) throw RunOut{};
+    const FileRecord& record = rec_.fileCalls[fileCalls_++];
+    if (record.call != call || record.name != name)
+        throw Diverged{"the game made " + whatOf(call, name) + " where the recording holds " +
+                       whatOf(record.call, record.name)};
+    return record;
+}
+
+FileAnswer ReplayingMachine::readFile(const std::string& name, FileWay way) {
+    if (rec_.format < 2) {
+        // Format 1 holds what the chart gave each load; every other read finds
+        // the play folder as it was at the start and as the game wrote it.
+        if (way == FileWay::noLink) {
+            const FileRecord& chart = nextFileCall(FileCall::read, name);
+            folder_.put(
+                name, chart.error ? std::nullopt : std::optional<std::string>(unpackedFor(chart)));
+        }
+        return folder_.readFile(name, way);
+    }
+    const FileRecord& read = nextFileCall(FileCall::read, name);
+    if (read.way != way)
+        throw Diverged{"the game read " + name + " otherwise than the recording holds"};
+    FileAnswer answer;
+    answer.openError = read.error;
+    answer.readError = read.readError;
+    if (read.fromStart) {
+        for (const StoredFile& file : rec_.files)
+            if (file.name == name) answer.bytes = file.bytes;
+    } else if (!read.error) {
+        answer.bytes = unpackedFor(read);
+    }
+    return answer;
+}
+
+void ReplayingMachine::writeFile(const std::string& name, const std::string& newName,
+                                 std::string_view bytes) {
+    if (rec_.format >= 2) {
+        const FileRecord& write = nextFileCall(FileCall::write, name);
+        if (write.error) throw GameError{write.error};
+    }
+    folder_.writeFile(name, newName, bytes);
+}
+
+std::unique_ptr<FileHold> ReplayingMachine::holdFile(const std::string& name, double,
+                                                     const std::function<bool()>&) {
+    if (rec_.format < 2) return std::make_unique<ReplayedHold>(nullptr);
+    const FileRecord& hold = nextFileCall(FileCall::hold, name);
+    if (hold.error && hold.lockFile) throw LockFileError{{hold.error}};
+    if (hold.error) throw GameError{hold.error};
+    return std::make_unique<ReplayedHold>([this] {
+        if (int refused = nextFileCall(FileCall::keep, "").error) throw GameError{refused};
+    });
 }
 
 }  // namespace recording

@@ -2,42 +2,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "device/backend/recording/digest.h"
+#include "device/backend/recording/ends.h"
+#include "device/backend/recording/observed.h"
 #include "device/backend/recording/recording.h"
-#include "device/backend/recording/recording_machine.h"
-#include "device/files.h"
 #include "device/machine.h"
 
 namespace recording {
-
-// Thrown when the game asks for an answer the recording does not hold: the
-// recording ends here.
-struct RunOut {};
-
-// Thrown when the replay leaves the path the recording holds: a checkpoint
-// that differs, or an answer of another kind than the game asks for.
-struct Diverged {
-    std::string what;
-};
-
-// Thrown when the one watching a replay ends it (Q, the window closed, a
-// signal), with the status the program ends with.
-struct WatcherEnded {
-    int status;
-};
 
 // A machine that answers the game from a recording. Alone it answers as fast
 // as the game asks (a check); given a machine to show on, it shows the game
 // there at the pace it was played, and takes the watcher's keys from it:
 // Space pauses, + and - change the speed from a quarter to sixteen times, Q
-// ends. While it lives it is the files' open watch; one at a time.
+// ends. Every file the game reads gives what the recording says it gave, and
+// what the game writes is kept in memory: a replay opens no file at all.
 class ReplayingMachine : public Machine {
   public:
-    ReplayingMachine(const Recording& recording, Counters counters,
-                     std::vector<std::string> watched, Machine* shower = nullptr);
+    ReplayingMachine(const Recording& recording, Counters counters, Machine* shower = nullptr);
     ReplayingMachine(const ReplayingMachine&) = delete;
     ReplayingMachine& operator=(const ReplayingMachine&) = delete;
 
@@ -49,11 +32,16 @@ class ReplayingMachine : public Machine {
     void sound(int hz, double seconds) override;
     void animationStep() override;
     void beforeFileBlock() override;
-    void beforeFileOpen(const std::string& name) override;
+    FileAnswer readFile(const std::string& name, FileWay way) override;
+    void writeFile(const std::string& name, const std::string& newName,
+                   std::string_view bytes) override;
+    std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
+                                       const std::function<bool()>& endingAsked) override;
 
     Checkpoint checkpoint() const;
-    // Lets the recorded time go by up to the moment, when shown.
-    void waitUntil(std::int32_t moment) { paceTo(moment); }
+    // Shows the recorded time going by up to the moment (hundredths), when
+    // shown, as the last screen stays for as long as the player saw it.
+    void showUntil(std::int32_t moment) { paceTo(moment); }
     // Keys taken so far, for naming a checkpoint.
     std::uint64_t keysTaken() const { return keysTaken_; }
     // Whether every answer the recording holds has been given.
@@ -66,7 +54,7 @@ class ReplayingMachine : public Machine {
 
   private:
     static constexpr double speeds[] = {0.25, 0.5, 1, 2, 4, 8, 16};
-    void endIfRecorded(Call call, std::uint64_t index) const;
+    void endIfRecorded(Call call);
     // Takes the watcher's keys; throws WatcherEnded on Q.
     void watcherKeys();
     void pace(double seconds);
@@ -74,19 +62,20 @@ class ReplayingMachine : public Machine {
     void paceTo(std::int32_t moment);
     template <class F>
     auto onShower(F call);
+    // The next answer about a file, which must be the call the game makes now.
+    const FileRecord& nextFileCall(FileCall call, const std::string& name);
 
     const Recording& rec_;
-    Counters counters_;
-    std::vector<std::string> watched_;
+    Observed observed_;
     Machine* shower_;
-    const Displays* displays_ = nullptr;
-    mutable DisplaysDigest digest_;
+    // The play folder as the game has made it: the files stored at the start,
+    // and what it has written since.
+    MemoryFolder folder_;
 
     std::size_t keyRun_ = 0, clockRun_ = 0;
     std::uint64_t keyInRun_ = 0, clockInRun_ = 0;
-    std::size_t windows_ = 0, charts_ = 0;
+    std::size_t windows_ = 0, fileCalls_ = 0;
     std::uint64_t keysTaken_ = 0;
-    std::uint64_t polls_ = 0, idles_ = 0, animations_ = 0, reads_ = 0;
     std::int32_t shownClock_ = -1;
 
     std::size_t speedIndex_ = 2;

@@ -14,7 +14,11 @@ constexpr std::uint8_t checkpoint = 0x12;
 constexpr std::uint8_t clock = 0x20;      // a reading, as the change from the last
 constexpr std::uint8_t sameClock = 0x21;  // a run of readings equal to the last
 constexpr std::uint8_t window = 0x30;
-constexpr std::uint8_t chart = 0x40;
+constexpr std::uint8_t chart = 0x40;  // format 1 only
+constexpr std::uint8_t read = 0x41;
+constexpr std::uint8_t write = 0x42;
+constexpr std::uint8_t hold = 0x43;
+constexpr std::uint8_t keep = 0x44;
 constexpr std::uint8_t machineEnd = 0x50;
 constexpr std::uint8_t ending = 0x60;
 

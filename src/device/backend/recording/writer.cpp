@@ -5,17 +5,20 @@
 
 #include "device/backend/recording/bytes.h"
 #include "device/backend/recording/tags.h"
+#include "device/error.h"
 
 namespace recording {
 
 namespace {
 
-void putFile(std::string& out, const StoredFile& file) {
-    putBytes(out, file.name);
-    out += char(file.present ? 1 : 0);
-    if (!file.present) return;
-    putNumber(out, file.bytes.size());
-    putBytes(out, pack(file.bytes));
+void putPacked(std::string& out, std::string_view bytes) {
+    putNumber(out, bytes.size());
+    putBytes(out, pack(bytes));
+}
+
+// A file error is a number of the game's own, never 0.
+int fileError(int error) {
+    return error > 0 && error <= 255 ? error : error::deviceIoError;
 }
 
 }  // namespace
@@ -33,7 +36,14 @@ void Writer::header(const std::string& program, const std::string& date,
 
 void Writer::file(const StoredFile& file) {
     buffer_ += char(tag::file);
-    putFile(buffer_, file);
+    putBytes(buffer_, file.name);
+    buffer_ += char(file.present ? 1 : 0);
+    if (file.present) {
+        putPacked(buffer_, file.bytes);
+        startFiles_[file.name] = file.bytes;
+    } else {
+        putNumber(buffer_, std::uint64_t(fileError(file.error ? file.error : error::fileNotFound)));
+    }
 }
 
 void Writer::play() {
@@ -81,9 +91,41 @@ void Writer::window(bool opened) {
     buffer_ += char(opened ? 1 : 0);
 }
 
-void Writer::chart(const StoredFile& chart) {
-    buffer_ += char(tag::chart);
-    putFile(buffer_, chart);
+void Writer::read(const std::string& name, FileWay way, const FileAnswer& answer) {
+    buffer_ += char(tag::read);
+    putBytes(buffer_, name);
+    buffer_ += char(way);
+    if (answer.openError) {
+        buffer_ += char(2);
+        putNumber(buffer_, std::uint64_t(fileError(answer.openError)));
+        return;
+    }
+    const auto start = startFiles_.find(name);
+    if (answer.readError == 0 && start != startFiles_.end() && start->second == answer.bytes) {
+        buffer_ += char(1);
+        return;
+    }
+    buffer_ += char(0);
+    putPacked(buffer_, answer.bytes);
+    putNumber(buffer_, std::uint64_t(answer.readError ? fileError(answer.readError) : 0));
+}
+
+void Writer::write(const std::string& name, int error) {
+    buffer_ += char(tag::write);
+    putBytes(buffer_, name);
+    putNumber(buffer_, std::uint64_t(error ? fileError(error) : 0));
+}
+
+void Writer::hold(const std::string& name, int error, bool lockFile) {
+    buffer_ += char(tag::hold);
+    putBytes(buffer_, name);
+    buffer_ += char(error == 0 ? 0 : lockFile ? 2 : 1);
+    if (error) putNumber(buffer_, std::uint64_t(fileError(error)));
+}
+
+void Writer::keep(int error) {
+    buffer_ += char(tag::keep);
+    putNumber(buffer_, std::uint64_t(error ? fileError(error) : 0));
 }
 
 // The moment, as the change from the last clock reading written; the digest;

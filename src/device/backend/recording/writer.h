@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,11 @@ class Writer {
     void key(const std::string& key);
     void clock(std::int32_t hundredths);
     void window(bool opened);
-    void chart(const StoredFile& chart);
+    void read(const std::string& name, FileWay way, const FileAnswer& answer);
+    // A write, a hold or a keep of the file: 0 when done, else its error.
+    void write(const std::string& name, int error);
+    void hold(const std::string& name, int error, bool lockFile);
+    void keep(int error);
     void checkpoint(const Checkpoint& checkpoint);
     void machineEnd(const MachineEnd& end);
     void ending(const Ending& ending);
@@ -47,6 +52,9 @@ class Writer {
     std::int32_t lastClock_ = 0;
     bool wroteClock_ = false;
     std::vector<std::int64_t> lastCounters_;
+    // The files stored at the start, which a read that gives the same bytes
+    // names rather than holds again.
+    std::map<std::string, std::string> startFiles_;
 };
 
 // The current date and time in UTC, as a header holds it.

@@ -63,6 +63,13 @@ int endingSignal() {
     return arrived;
 }
 
+bool isEndingSignal(int number) {
+    if (number >= SIGRTMIN && number <= SIGRTMAX) return true;
+    for (int ending : endingSignals)
+        if (ending == number) return true;
+    return false;
+}
+
 void repairOnCrash(void (*repair)()) {
     crashRepair = repair;
     for (int number : crashSignals) install(number, onCrash, SA_RESETHAND | SA_NODEFER);

@@ -14,4 +14,6 @@
 void catchEndingSignals();
 // The number of an ending signal that arrived, or 0.
 int endingSignal();
+// Whether the program catches the signal as an ending one.
+bool isEndingSignal(int number);
 void repairOnCrash(void (*repair)());

@@ -4,21 +4,20 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+
+#include "device/steady_seconds.h"
 
 namespace {
 
 // How long a terminal is given to answer where its cursor stands.
 constexpr int answerMs = 1000;
 
-int msSince(const timespec& start) {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+int msSince(double start) {
+    return int((steadySeconds() - start) * 1000);
 }
 
 bool sendAll(std::string_view bytes) {
@@ -34,8 +33,7 @@ bool sendAll(std::string_view bytes) {
 // Reads what the terminal sends until a cursor report is among it or the
 // moment is over.
 std::optional<TerminalSize> awaitReport() {
-    timespec start = {};
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    const double start = steadySeconds();
     std::string answer;
     for (int left = answerMs; left > 0; left = answerMs - msSince(start)) {
         pollfd input = {STDIN_FILENO, POLLIN, 0};

@@ -24,6 +24,9 @@ void page_wait(int ms, int wakeOnKey);
 void page_show_picture(const std::uint8_t* rgba, int x, int y, int w, int h);
 // The screen's characters, as the page keeps them for screen readers.
 void page_show_text(const char* utf8);
+// The game has begun (reading 1) or ended (0) reading a typed line, whose
+// prompt stands in the screen's row.
+void page_line_read(int reading, int row);
 
 // The sample rate of the page's sound, 0 while it is not playing (before the
 // visitor's first key or click, or in a page without sound).

@@ -31,6 +31,9 @@ mergeInto(LibraryManager.library, {
     page_show_text: function (utf8) {
         Module['page'].showText(UTF8ToString(utf8));
     },
+    page_line_read: function (reading, row) {
+        Module['page'].lineRead(!!reading, row);
+    },
     page_audio_rate: function () {
         return Module['page'].audioRate();
     },

@@ -9,33 +9,35 @@
 #include "device/backend/web/browser_keys.h"
 #include "device/backend/web/page.h"
 #include "device/error.h"
+#include "device/idle_wait.h"
 
 namespace {
 
-// The longest one wait lasts: a clock set back or forward is noticed within
-// a second.
-constexpr int longestWaitMs = 1000;
+// The chart under the tabs' shared lock: it is in the browser's storage before
+// a kept save returns; a save that fails keeps nothing of it.
+class TabsHold : public FileHold {
+  public:
+    TabsHold() { page_chart_lock(); }
+    ~TabsHold() override {
+        if (!let_) page_chart_unlock(0);
+    }
+    TabsHold(const TabsHold&) = delete;
+    TabsHold& operator=(const TabsHold&) = delete;
 
-// Milliseconds until the clock, which shows hundredths, shows until or later.
-int msUntilClockShows(double until) {
-    double shown = std::ceil(until * 100.0 - 1e-6) / 100.0;
-    double ms = std::ceil((shown - page_clock()) * 1000.0);
-    return int(std::clamp(ms, 0.0, double(longestWaitMs)));
-}
+    void keep() override {
+        let_ = true;
+        if (int refused = page_chart_unlock(1)) throw GameError{refused};
+    }
+
+  private:
+    bool let_ = false;
+};
 
 }  // namespace
 
-// The chart is saved under the tabs' shared lock and is in the browser's
-// storage before the save returns. A save that fails keeps nothing of it.
-void WebMachine::saveShared(const std::string&, const std::function<void()>& save) {
-    page_chart_lock();
-    try {
-        save();
-    } catch (...) {
-        page_chart_unlock(0);
-        throw;
-    }
-    if (int refused = page_chart_unlock(1)) throw GameError{refused};
+std::unique_ptr<FileHold> WebMachine::holdFile(const std::string&, double,
+                                               const std::function<bool()>&) {
+    return std::make_unique<TabsHold>();
 }
 
 bool WebMachine::takeKeys() {
@@ -63,6 +65,18 @@ void WebMachine::present() {
     CanvasPicture::Rect changed = picture_.draw(*displays_, page_now_ms());
     if (changed.w > 0)
         page_show_picture(picture_.rgba(), changed.x, changed.y, changed.w, changed.h);
+    // The line editor's caret is shown exactly while a line is read: the page
+    // then offers the phone's own keyboard and reads the prompt out. The page
+    // hears of a line's end before the screen that follows it, and of a
+    // line's start after the screen that holds its prompt.
+    const bool reading = displays_->caret.visible;
+    if (lineRead_ && !reading) page_line_read(0, displays_->caret.row);
+    presentText();
+    if (!lineRead_ && reading) page_line_read(1, displays_->caret.row);
+    lineRead_ = reading;
+}
+
+void WebMachine::presentText() {
     const TextScreen& console = displays_->console();
     if (&console == textFrom_ && console.version() == textVersion_) return;
     textFrom_ = &console;
@@ -86,12 +100,9 @@ void WebMachine::idle(double until) {
     bool keyCame = takeKeys();
     present();
     if (keyCame) return;
-    int ms = msUntilClockShows(until);
-    int change = picture_.msToNextChange(page_now_ms());
-    if (change >= 0) ms = std::min(ms, change);
-    int feed = speaker_.feed();
-    if (feed >= 0) ms = std::min(ms, feed);
-    page_wait(ms, 1);
+    page_wait(
+        idleWaitMs(until, page_clock(), {picture_.msToNextChange(page_now_ms()), speaker_.feed()}),
+        1);
 }
 
 void WebMachine::ended(int status, const std::string& message) {

@@ -23,14 +23,18 @@ class WebMachine : public Machine {
 
     void attach(const Displays& displays) override { displays_ = &displays; }
     std::string pollKey() override;
+    void readingLine(bool reading) override { keys_.readingLine(reading); }
     void idle(double until) override;
     double clock() override;
     // The canvas is always there: the graphics display is always shown.
     bool openWindow() override { return true; }
     void sound(int hz, double seconds) override;
     void animationStep() override;
-    // The chart's save runs under the lock every tab of the site shares.
-    void saveShared(const std::string& name, const std::function<void()>& save) override;
+    // The page's play folder is its own; a file is held under the lock every
+    // tab of the site shares, which brings the file in from the browser's
+    // storage and, when kept, puts it back there before it lets go.
+    std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
+                                       const std::function<bool()>& endingAsked) override;
 
     // Tells the page how the program ended: the exit status and what the
     // terminal would have said, line by line.
@@ -40,6 +44,8 @@ class WebMachine : public Machine {
     // Takes in the keys pressed in the page; true when any came.
     bool takeKeys();
     void present();
+    // The screen's characters, when they changed.
+    void presentText();
 
     const Displays* displays_ = nullptr;
     KeyBuffer keys_;
@@ -48,6 +54,8 @@ class WebMachine : public Machine {
     // The text screen and version the page's text was last made from.
     const TextScreen* textFrom_ = nullptr;
     std::uint64_t textVersion_ = 0;
+    // Whether the page was last told a line is being read.
+    bool lineRead_ = false;
     WebSpeaker speaker_;
     AnimationPacer pacer_;
 };

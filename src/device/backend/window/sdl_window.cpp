@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,19 +18,12 @@
 #include "device/backend/window/sdl_library.h"
 #include "device/backend/window/x11_connection.h"
 #include "device/palette.h"
-#include "device/picture.h"
+#include "device/screen_picture.h"
 
 namespace {
 
-constexpr int screenWidth = 640;
-constexpr int screenHeight = 480;
-// The 80x25 text display is 640x400 in the font, shown centred on the 4:3
-// screen as a monitor would show it.
-constexpr int textTop = (screenHeight - 25 * 16) / 2;
-
-// Blinking cells change every 0.47 s, the cursor twice as often, as on a PC.
-constexpr Uint32 blinkMs = 470;
-constexpr Uint32 cursorBlinkMs = 235;
+constexpr int screenWidth = ScreenPicture::width;
+constexpr int screenHeight = ScreenPicture::height;
 
 // Where the window cannot hand its events to the game's own wait (not on X),
 // SDL waits for them, and looks at the terminal between waits this far apart.
@@ -78,11 +70,6 @@ void quietWayland() {
     // The handle stays open, and the library with it, handler set.
 }
 
-// Milliseconds from now to the next change of a blink of the given period.
-int msToNextPhase(Uint32 now, Uint32 period) {
-    return int(period - now % period);
-}
-
 class SdlWindow : public WindowPort {
   public:
     SdlWindow() = default;
@@ -104,41 +91,33 @@ class SdlWindow : public WindowPort {
 
     bool isOpen() const override { return window_ != nullptr; }
 
-    void present(const PlanarScreen& screen, const Caret& caret, int caretColour) override {
+    // A changed picture is drawn at most once per display refresh, what
+    // changed meanwhile gathered; one the window lost (uncovered, resized) at
+    // once.
+    void present(const Displays& displays) override {
         if (!window_) return;
-        Uint32 now = sdl_->SDL_GetTicks();
-        caretShown_ = caret.visible;
-        blinkShown_ = false;
-        bool cursorOn = caret.visible && now / cursorBlinkMs % 2 == 0;
-        Shown shown{true, screen.version(), cursorOn, caret.row, caret.col, caretColour, false};
-        if (!due(shown, now)) return;
-        draw([&screen] { return planarPicture(screen); }, 0, shown, whole_);
-    }
-
-    void present(const TextScreen& text, const Caret& caret) override {
-        if (!window_) return;
-        Uint32 now = sdl_->SDL_GetTicks();
-        caretShown_ = caret.visible;
-        blinkShown_ = hasBlink(text);
-        bool blinkOn = now / blinkMs % 2 == 0;
-        bool cursorOn = caret.visible && now / cursorBlinkMs % 2 == 0;
-        bool onScreen = caret.row >= 1 && caret.row <= text.rows() && caret.col >= 1 &&
-                        caret.col <= TextScreen::columns;
-        int caretColour = onScreen ? text.cell(caret.row, caret.col).fg : 0;
-        Shown shown{false,       text.version(),        cursorOn, caret.row, caret.col,
-                    caretColour, blinkShown_ && blinkOn};
-        if (!due(shown, now)) return;
-        draw([&text, blinkOn] { return textPicture(text, blinkOn); }, textTop, shown, whole_);
+        const Uint32 now = sdl_->SDL_GetTicks();
+        pending_ = united(pending_, picture_.compose(displays, now));
+        heldBack_ = false;
+        if (pending_.empty() && !exposed_) return;
+        if (now - lastPresent_ < refreshMs_ && !exposed_) {
+            heldBack_ = true;
+            return;
+        }
+        draw(exposed_);
+        pending_ = {};
+        exposed_ = false;
+        lastPresent_ = now;
     }
 
     int msToNextChange() const override {
         if (!window_) return -1;
         Uint32 now = sdl_->SDL_GetTicks();
-        int ms = -1;
-        auto sooner = [&ms](int candidate) { ms = ms < 0 ? candidate : std::min(ms, candidate); };
-        if (heldBack_) sooner(int(std::max<Sint64>(0, Sint64(lastPresent_ + refreshMs_) - now)));
-        if (caretShown_) sooner(msToNextPhase(now, cursorBlinkMs));
-        if (blinkShown_) sooner(msToNextPhase(now, blinkMs));
+        int ms = picture_.msToNextChange(now);
+        if (heldBack_) {
+            int due = int(std::max<Sint64>(0, Sint64(lastPresent_ + refreshMs_) - now));
+            ms = ms < 0 ? due : std::min(ms, due);
+        }
         return ms;
     }
 
@@ -156,33 +135,6 @@ class SdlWindow : public WindowPort {
     }
 
   private:
-    // What the window shows, so an unchanged picture is not drawn again.
-    struct Shown {
-        bool graphics = false;
-        std::uint64_t version = ~std::uint64_t(0);
-        bool cursor = false;
-        int row = 0, col = 0;
-        int cursorColour = 0;
-        bool blinkOn = false;
-        bool operator==(const Shown&) const = default;
-    };
-
-    // A changed picture is drawn at most once per display refresh; one the
-    // window lost (uncovered, resized) at once.
-    bool due(const Shown& shown, Uint32 now) {
-        heldBack_ = false;
-        if (!exposed_ && shown == shown_) return false;
-        if (now - lastPresent_ < refreshMs_ && !exposed_) {
-            heldBack_ = true;
-            return false;
-        }
-        shown_ = shown;
-        whole_ = exposed_;
-        exposed_ = false;
-        lastPresent_ = now;
-        return true;
-    }
-
     // Sleeps until the window has an event, alsoFd has input, or ms pass;
     // false when nothing came. SDL has already taken in what the X server sent
     // (a poll for events that found none does), so the connection is quiet.
@@ -255,63 +207,27 @@ class SdlWindow : public WindowPort {
         if (!texture_) return false;
         sdl_->SDL_StartTextInput();
         xFd_ = x11ConnectionFd(*sdl_, window_);
-        // Only a window that opens holds pictures: a game in the terminal
-        // never needs them.
-        for (auto* picture : {&base_, &frame_, &next_})
-            picture->assign(std::size_t(screenWidth * screenHeight), 0);
+        // Only a window that opens holds a picture: a game in the terminal
+        // never needs one.
+        frame_.assign(std::size_t(screenWidth * screenHeight), argb(0));
         exposed_ = true;
         return true;
     }
 
-    // Whether any cell blinks; looked for again only when the text changed.
-    bool hasBlink(const TextScreen& text) {
-        if (text.version() == blinkVersion_ && &text == blinkText_) return blinkFound_;
-        blinkText_ = &text;
-        blinkVersion_ = text.version();
-        blinkFound_ = false;
-        for (int row = 1; row <= text.rows() && !blinkFound_; ++row)
-            for (int col = 1; col <= TextScreen::columns; ++col)
-                if (text.cell(row, col).blink) blinkFound_ = true;
-        return blinkFound_;
-    }
-
-    // The picture, top rows down, and the line editor's cursor over it. Only
-    // the rectangle that changed is scaled onto the window where the window
-    // keeps what was drawn on it (scaling by whole multiples); otherwise the
-    // whole picture is.
-    void draw(const std::function<Picture()>& picture, int top, const Shown& shown, bool whole) {
-        // A blink of the caret alone leaves the picture beneath as it was.
-        Shown beneath = shown;
-        beneath.cursor = false;
-        if (whole || !(beneath == beneathShown_)) {
-            Picture p = picture();
-            for (int y = 0; y < screenHeight; ++y) {
-                Uint32* row = &base_[std::size_t(y * screenWidth)];
-                int py = y - top;
-                for (int x = 0; x < screenWidth; ++x)
-                    row[x] = argb(py >= 0 && py < p.height ? p.at(x, py) : 0);
-            }
-            beneathShown_ = beneath;
-            textRows_ = p.height / 16;
-        }
-        std::copy(base_.begin(), base_.end(), next_.begin());
-        // The line editor's cursor: an underline in the colour of its cell.
-        if (shown.cursor && shown.row >= 1 && shown.row <= textRows_ && shown.col >= 1 &&
-            shown.col <= TextScreen::columns) {
-            for (int line = 14; line < 16; ++line) {
-                Uint32* row =
-                    &next_[std::size_t((top + (shown.row - 1) * 16 + line) * screenWidth)];
-                for (int x = (shown.col - 1) * 8; x < shown.col * 8; ++x)
-                    row[x] = argb(shown.cursorColour);
-            }
-        }
+    // The screen's picture handed to the window: only the rectangle that
+    // changed is scaled onto the window where the window keeps what was drawn
+    // on it (scaling by whole multiples); otherwise the whole picture is.
+    void draw(bool whole) {
         int w = 0, h = 0;
         sdl_->SDL_GetRendererOutputSize(renderer_, &w, &h);
         bool wholeMultiples = w >= screenWidth && h >= screenHeight;
         bool partial = wholeMultiples && !whole;
-        SDL_Rect changed = partial ? changedRect() : SDL_Rect{0, 0, screenWidth, screenHeight};
-        frame_.swap(next_);
+        SDL_Rect changed = partial ? SDL_Rect{pending_.x, pending_.y, pending_.w, pending_.h}
+                                   : SDL_Rect{0, 0, screenWidth, screenHeight};
         if (changed.w == 0) return;
+        for (int y = changed.y; y < changed.y + changed.h; ++y)
+            for (int x = changed.x; x < changed.x + changed.w; ++x)
+                frame_[std::size_t(y * screenWidth + x)] = argb(picture_.at(x, y));
         const Uint32* from = &frame_[std::size_t(changed.y * screenWidth + changed.x)];
         sdl_->SDL_UpdateTexture(texture_, &changed, from, screenWidth * int(sizeof(Uint32)));
         sdl_->SDL_RenderSetIntegerScale(renderer_, wholeMultiples ? SDL_TRUE : SDL_FALSE);
@@ -330,25 +246,13 @@ class SdlWindow : public WindowPort {
         return 0xFF000000u | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
     }
 
-    // The smallest rectangle holding every pixel of the new picture that
-    // differs from the one shown; empty when none does.
-    SDL_Rect changedRect() const {
-        int left = screenWidth, right = -1, topRow = -1, bottomRow = -1;
-        for (int y = 0; y < screenHeight; ++y) {
-            const Uint32* now = &next_[std::size_t(y * screenWidth)];
-            const Uint32* was = &frame_[std::size_t(y * screenWidth)];
-            if (std::equal(now, now + screenWidth, was)) continue;
-            if (topRow < 0) topRow = y;
-            bottomRow = y;
-            int x = 0;
-            while (now[x] == was[x]) ++x;
-            left = std::min(left, x);
-            x = screenWidth - 1;
-            while (now[x] == was[x]) --x;
-            right = std::max(right, x);
-        }
-        if (topRow < 0) return SDL_Rect{0, 0, 0, 0};
-        return SDL_Rect{left, topRow, right - left + 1, bottomRow - topRow + 1};
+    // The smallest rectangle holding both.
+    static ScreenPicture::Rect united(const ScreenPicture::Rect& a, const ScreenPicture::Rect& b) {
+        if (a.empty()) return b;
+        if (b.empty()) return a;
+        const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+        const int right = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
+        return {left, top, right - left, bottom - top};
     }
 
     WindowEvent handle(const SDL_Event& e, KeyBuffer& keys) {
@@ -394,22 +298,13 @@ class SdlWindow : public WindowPort {
     bool failed_ = false;
     bool exposed_ = false;
     bool heldBack_ = false;
-    bool whole_ = true;
-    // The picture without the caret, what the window shows, and the picture
-    // about to replace it.
-    Shown beneathShown_;
-    int textRows_ = 0;
-    std::vector<Uint32> base_;
+    // The screen's picture, what the window shows of it, and the rectangle
+    // changed since it was last shown.
+    ScreenPicture picture_;
     std::vector<Uint32> frame_;
-    std::vector<Uint32> next_;
-    bool caretShown_ = false;
-    bool blinkShown_ = false;
-    const TextScreen* blinkText_ = nullptr;
-    std::uint64_t blinkVersion_ = 0;
-    bool blinkFound_ = false;
+    ScreenPicture::Rect pending_;
     Uint32 refreshMs_ = 16;
     Uint32 lastPresent_ = 0;
-    Shown shown_;
 };
 
 }  // namespace

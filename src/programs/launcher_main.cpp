@@ -48,8 +48,11 @@ const char* const helpText =
     "                   it was played in, from its own files (your chart and\n"
     "                   screens are never touched): SPACE pauses, + and - change\n"
     "                   the speed from x1/4 to x16, Q ends\n"
-    "      --check    with --replay: replay at once with no display, print the\n"
-    "                   screens cleared, the final score and how the game ended\n"
+    "      --check    with --replay: replay at once with no display, and say which\n"
+    "                   screens were played and, for each game, the screens\n"
+    "                   cleared, the final score and how it ended, then how the\n"
+    "                   program ended\n"
+    "      --json     with --check: say the same as one JSON object\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
@@ -82,6 +85,7 @@ struct Options {
     bool force = false;
     std::string replay;  // the recording to play back, or ""
     bool check = false;
+    bool json = false;
 };
 
 // Output that cannot be written (a full disk, a closed pipe) is a failure the
@@ -99,16 +103,13 @@ void write(std::FILE* to, const std::string& text) {
 }
 
 Options readOptions(int argc, char** argv) {
-    enum { here = 1, help, version, record, force, replay, check };
-    const option longOptions[] = {{"here", no_argument, nullptr, here},
-                                  {"record", required_argument, nullptr, record},
-                                  {"force", no_argument, nullptr, force},
-                                  {"replay", required_argument, nullptr, replay},
-                                  {"check", no_argument, nullptr, check},
-                                  {"verbose", no_argument, nullptr, 'v'},
-                                  {"help", no_argument, nullptr, help},
-                                  {"version", no_argument, nullptr, version},
-                                  {nullptr, 0, nullptr, 0}};
+    enum { here = 1, help, version, record, force, replay, check, json };
+    const option longOptions[] = {
+        {"here", no_argument, nullptr, here},       {"record", required_argument, nullptr, record},
+        {"force", no_argument, nullptr, force},     {"replay", required_argument, nullptr, replay},
+        {"check", no_argument, nullptr, check},     {"json", no_argument, nullptr, json},
+        {"verbose", no_argument, nullptr, 'v'},     {"help", no_argument, nullptr, help},
+        {"version", no_argument, nullptr, version}, {nullptr, 0, nullptr, 0}};
     Options options;
     opterr = 0;
     int found;
@@ -138,6 +139,9 @@ Options readOptions(int argc, char** argv) {
             case check:
                 options.check = true;
                 break;
+            case json:
+                options.json = true;
+                break;
             case ':':
                 refuse(std::string("option '") + argv[optind - 1] + "' needs a FILE");
             default: {
@@ -153,6 +157,7 @@ Options readOptions(int argc, char** argv) {
         refuse("--record and --replay cannot go together");
     if (options.force && options.record.empty()) refuse("--force goes with --record");
     if (options.check && options.replay.empty()) refuse("--check goes with --replay");
+    if (options.json && !options.check) refuse("--json goes with --check");
     if (options.here && !options.replay.empty())
         refuse("--here has no use with --replay: a recording plays its own files");
     return options;
@@ -164,12 +169,13 @@ void say(const Options& options, const std::string& line) {
 
 }  // namespace
 
-// Becomes the program that records or replays, beside the game program.
+// Becomes the program that records or replays, beside the game program,
+// with the words after its command and file.
 int runRecorder(const Install& install, const std::string& command, const std::string& file,
-                bool option, const char* optionName) {
+                const std::vector<std::string>& more) {
     const fs::path program = install.game.parent_path() / "garvolk-recorder";
     std::vector<std::string> words = {"garvolk", command, file};
-    if (option) words.emplace_back(optionName);
+    words.insert(words.end(), more.begin(), more.end());
     std::vector<char*> arguments;
     for (std::string& word : words) arguments.push_back(word.data());
     arguments.push_back(nullptr);
@@ -192,9 +198,13 @@ int main(int argc, char** argv) {
     std::string recordingFile;
     try {
         install = installBeside(ownFolder());
-        if (!options.replay.empty())
-            return runRecorder(install, "replay", fs::absolute(options.replay).string(),
-                               options.check, "--check");
+        if (!options.replay.empty()) {
+            // The install's screens, so a check can say they were the ones played.
+            std::vector<std::string> more = {"--shipped", install.data.string()};
+            if (options.check) more.emplace_back("--check");
+            if (options.json) more.emplace_back("--json");
+            return runRecorder(install, "replay", fs::absolute(options.replay).string(), more);
+        }
         if (!options.record.empty()) recordingFile = fs::absolute(options.record).string();
         Preparation prepared;
         if (options.here) {
@@ -219,7 +229,9 @@ int main(int argc, char** argv) {
         return cannotStart;
     }
     if (!recordingFile.empty())
-        return runRecorder(install, "record", recordingFile, options.force, "--force");
+        return runRecorder(
+            install, "record", recordingFile,
+            options.force ? std::vector<std::string>{"--force"} : std::vector<std::string>{});
     say(options, "starting " + install.game.string());
     std::fflush(stderr);
     char name[] = "garvolk";

@@ -1,0 +1,50 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Seals the built site (SITE): the offline worker (from TEMPLATE) gets the
+# SHA-256 of every file of the site and a digest of them all, which names the
+# build's cache, so a returning visitor's browser takes a new build whole; and
+# every file is also written gzip-compressed beside it (NAME.gz) for servers
+# that send those as they are.
+file(GLOB_RECURSE names RELATIVE ${SITE} ${SITE}/*)
+list(FILTER names EXCLUDE REGEX "\\.gz$")
+list(REMOVE_ITEM names sw.js)
+list(SORT names)
+set(listing "")
+set(entries "")
+foreach(name ${names})
+    file(SHA256 ${SITE}/${name} sum)
+    string(APPEND listing "${name} ${sum}\n")
+    if(entries)
+        string(APPEND entries ",\n")
+    endif()
+    string(APPEND entries "    \"${name}\": \"${sum}\"")
+endforeach()
+string(SHA256 digest "${listing}")
+string(SUBSTRING ${digest} 0 16 digest)
+file(READ ${TEMPLATE} worker)
+string(REPLACE "@SITE_DIGEST@" "${digest}" worker "${worker}")
+string(REPLACE "@SITE_FILES@" "{\n${entries},\n}" worker "${worker}")
+set(written "")
+if(EXISTS ${SITE}/sw.js)
+    file(READ ${SITE}/sw.js written)
+endif()
+if(NOT written STREQUAL worker)
+    file(WRITE ${SITE}/sw.js "${worker}")
+endif()
+
+# The compressed copies, made again only where the file is newer; a copy
+# whose file is gone goes too.
+file(GLOB_RECURSE compressed ${SITE}/*.gz)
+foreach(copy ${compressed})
+    string(REGEX REPLACE "\\.gz$" "" original ${copy})
+    if(NOT EXISTS ${original})
+        file(REMOVE ${copy})
+    endif()
+endforeach()
+foreach(name ${names} sw.js)
+    if(NOT EXISTS ${SITE}/${name}.gz OR ${SITE}/${name} IS_NEWER_THAN ${SITE}/${name}.gz)
+        execute_process(COMMAND gzip -9 -n -k -f ${SITE}/${name} RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR "gzip could not compress ${SITE}/${name}")
+        endif()
+    endif()
+endforeach()
