@@ -7,16 +7,14 @@ pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(LIBSECCOMP REQUIRED IMPORTED_TARGET libseccomp)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(nlohmann_json REQUIRED)
 find_package(Threads REQUIRED)
 
 # What the verifier needs: the replay, the verdict, the prison.
 add_library(garvolk_chart_verdict STATIC
-    src/chart/digests.cpp src/chart/games.cpp src/chart/names.cpp src/chart/prison.cpp
-    src/chart/verdict.cpp)
-target_link_libraries(garvolk_chart_verdict PUBLIC garvolk_recorder OpenSSL::Crypto
-    PkgConfig::LIBSECCOMP nlohmann_json::nlohmann_json)
+    src/chart/names.cpp src/chart/prison.cpp src/chart/verdict.cpp)
+target_link_libraries(garvolk_chart_verdict PUBLIC garvolk_recorder PkgConfig::LIBSECCOMP
+    nlohmann_json::nlohmann_json)
 
 # The server, its store and the clients.
 add_library(garvolk_chart STATIC

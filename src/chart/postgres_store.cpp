@@ -6,9 +6,10 @@
 
 #include <utility>
 
-#include "chart/digests.h"
 #include "chart/pool.h"
 #include "chart/store.h"
+#include "device/backend/recording/screens_digest.h"
+#include "device/backend/recording/sha256.h"
 #include "device/backend/recording/writer.h"
 
 namespace chart {
@@ -236,7 +237,7 @@ class PostgresStore : public Store {
             if (c.run("SELECT 1 FROM runs WHERE id = $1", {run.id}).rows() == 0)
                 fresh.push_back(&run);
         if (!fresh.empty()) {
-            const std::string digest = sha256Hex(recordingBytes);
+            const std::string digest = recording::sha256Hex(recordingBytes);
             c.run(
                 "INSERT INTO recordings (digest, bytes) VALUES ($1, $2) "
                 "ON CONFLICT (digest) DO NOTHING",

@@ -8,9 +8,10 @@
 #include <filesystem>
 #include <mutex>
 
-#include "chart/digests.h"
 #include "chart/pool.h"
 #include "chart/store.h"
+#include "device/backend/recording/screens_digest.h"
+#include "device/backend/recording/sha256.h"
 #include "device/backend/recording/writer.h"
 
 namespace chart {
@@ -236,7 +237,7 @@ class SqliteStore : public Store {
             if (!known.bind(1, run.id).step()) fresh.push_back(&run);
         }
         if (!fresh.empty()) {
-            const std::string digest = sha256Hex(recordingBytes);
+            const std::string digest = recording::sha256Hex(recordingBytes);
             Statement(*c, "INSERT OR IGNORE INTO recordings (digest, bytes) VALUES (?1, ?2)")
                 .bind(1, digest)
                 .blob(2, recordingBytes)

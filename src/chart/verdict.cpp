@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "chart/verdict.h"
 
-#include "chart/digests.h"
-#include "chart/games.h"
 #include "chart/names.h"
 #include "device/backend/recording/recording.h"
+#include "recorder/session.h"
 
 namespace chart {
 
@@ -25,24 +24,32 @@ Verdict verdictOf(std::string_view recordingBytes) {
         verdict.refusal = error.reason;
         return verdict;
     }
-    const ReplayedGames replayed = replayGames(rec);
+    const session::Replayed replayed = session::replay(rec);
+    if (!replayed.refused.empty()) {
+        verdict.refusal = replayed.refused;
+        return verdict;
+    }
     if (!replayed.diverged.empty()) {
         verdict.refusal = "the replay left the recording " + replayed.diverged;
         return verdict;
     }
-    const std::string board = boardOf(rec);
-    for (const GameResult& game : replayed.games) {
+    for (const session::GameResult& game : replayed.games) {
         if (!banked(game.ending)) continue;
-        verdict.runs.push_back(Run{game.id, board, boardName(game.name), game.score, game.screens,
-                                   game.ending, game.graphics, game.seconds});
+        verdict.runs.push_back(Run{game.id, replayed.screens, boardName(game.name), game.score,
+                                   game.screens, game.ending, game.graphics, game.seconds});
     }
     if (verdict.runs.empty())
-        verdict.refusal = replayed.games.empty()
-                              ? replayed.stopped ? "it was stopped before its game ended (a demo)"
-                                : replayed.cutShort ? "it was cut short before any game ended"
-                                                    : "it holds no game that ended"
-                              : "none of its games ended with a score (Q banks nothing)";
+        verdict.refusal = !replayed.games.empty()
+                              ? "none of its games ended with a score (Q banks nothing)"
+                          : replayed.ending.stopped ? "it is a demo, stopped before its game ended"
+                          : replayed.cutShort       ? "it was cut short before any game ended"
+                                                    : "it holds no game that ended";
     return verdict;
+}
+
+bool isDigest(std::string_view text) {
+    return text.size() == 64 &&
+           text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 nlohmann::json runJson(const Run& run) {

@@ -34,6 +34,10 @@ struct Verdict {
 // prisoner's work, and what the tests hold its answer against.
 Verdict verdictOf(std::string_view recordingBytes);
 
+// Whether text is a digest as the runs and boards are named: 64 lowercase
+// hex digits.
+bool isDigest(std::string_view text);
+
 // The answer as JSON, as the server sends it and the prisoner hands it over.
 nlohmann::json runJson(const Run& run);
 nlohmann::json verdictJson(const Verdict& verdict);

@@ -16,12 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "chart/digests.h"
 #include "chart/names.h"
 #include "chart/server.h"
 #include "chart/store.h"
 #include "chart/submit.h"
 #include "chart/verifier.h"
+#include "device/backend/recording/screens_digest.h"
+#include "device/backend/recording/sha256.h"
 #include "launcher/install_paths.h"
 
 namespace fs = std::filesystem;
@@ -184,7 +185,7 @@ int serve(Options& options) {
 
     if (!fs::exists(fs::path(screens) / "screen1.asc"))
         throw std::runtime_error(screens + ": no shipped screens there (--screens DIR)");
-    serverOptions.shippedBoard = chart::boardOfFolder(screens);
+    serverOptions.shippedBoard = recording::folderScreensDigest(screens);
     const std::string verifierPath = verifierProgram();
     if (::access(verifierPath.c_str(), X_OK) != 0)
         throw std::runtime_error(verifierPath + ": the verifier program is not there");

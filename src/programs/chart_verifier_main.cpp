@@ -64,11 +64,8 @@ int main(int argc, char** argv) {
     }
     chart::Verdict verdict;
     try {
-        std::string folder = "/tmp/garvolk-verify-XXXXXX";
-        if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) return 1;
+        chart::shutIn();
         verdict = chart::verdictOf(bytes);
-        std::string cleanup = "rm -rf " + folder;
-        if (std::system(cleanup.c_str()) != 0) return 1;
     } catch (const std::bad_alloc&) {
         verdict.refusal = "its replay needed more than " + std::to_string(limits.memoryMegabytes) +
                           " MB, the verifier's limit";

@@ -22,9 +22,10 @@
 #include <thread>
 
 #include "../support.h"
-#include "chart/digests.h"
 #include "chart_stores.h"
 #include "device/backend/recording/recording.h"
+#include "device/backend/recording/screens_digest.h"
+#include "device/backend/recording/sha256.h"
 #include "played_games.h"
 #include "postgres_cluster.h"
 #include "state/state.h"
@@ -115,7 +116,7 @@ class Load : public ::testing::TestWithParam<Side> {
     void SetUp() override {
         played::smallScreenHere();
         GARVOLK_FRESH_DATABASE(GetParam(), dir.path(), url);
-        board = chart::boardOfFolder(".");
+        board = recording::folderScreensDigest(".");
         // Each honest game played at another moment of the day: another run.
         for (int i = 0; i < submissions; ++i) {
             Submission s;

@@ -15,9 +15,10 @@
 #include <thread>
 
 #include "../support.h"
-#include "chart/digests.h"
 #include "chart_stores.h"
 #include "device/backend/recording/recording.h"
+#include "device/backend/recording/screens_digest.h"
+#include "device/backend/recording/sha256.h"
 #include "played_games.h"
 #include "postgres_cluster.h"
 #include "state/state.h"
@@ -36,7 +37,7 @@ class Server : public ::testing::TestWithParam<Side> {
     void SetUp() override {
         played::smallScreenHere();
         GARVOLK_FRESH_DATABASE(GetParam(), dir.path(), url);
-        shipped = chart::boardOfFolder(".");
+        shipped = recording::folderScreensDigest(".");
     }
     void TearDown() override {
         if (server) server->stop();
@@ -119,14 +120,14 @@ class Server : public ::testing::TestWithParam<Side> {
 
 TEST_P(Server, ARealGameIsSentStoredRankedListedAndDownloaded) {
     start();
-    const std::string bytes = played::record(
-        {Game{{"RRLL"}, 1.0 / 3, "Ann"}, Game{{"RRLL"}, 1.0 / 3, "<script>alert(1)</script>"}});
+    const std::string bytes = played::record({Game{{"RRLL"}, 1.0 / 3, "Ann"}});
     auto sent = post(bytes);
     ASSERT_TRUE(sent);
     ASSERT_EQ(sent->status, 201) << sent->body;
     const json answer = json::parse(sent->body);
-    ASSERT_GE(answer["runs"].size(), 1u);
-    const json run = answer["runs"].back();
+    ASSERT_EQ(answer["runs"].size(), 1u);
+    const json run = answer["runs"][0];
+    EXPECT_EQ(run["name"], "Ann");
     EXPECT_EQ(run["board"], shipped);
     EXPECT_EQ(run["ending"], "completed");
     EXPECT_EQ(run["screens"], 1);
@@ -146,11 +147,11 @@ TEST_P(Server, ARealGameIsSentStoredRankedListedAndDownloaded) {
     ASSERT_EQ(boards["boards"].size(), 1u);
     EXPECT_EQ(boards["boards"][0]["id"], shipped);
     EXPECT_EQ(boards["boards"][0]["title"], "shipped screens");
-    EXPECT_EQ(boards["boards"][0]["runs"], answer["runs"].size());
+    EXPECT_EQ(boards["boards"][0]["runs"], 1);
     EXPECT_EQ(boards["boards"][0]["best"], run["score"]);
 
     const json listed = getJson("/api/boards/" + shipped + "/runs?limit=10&offset=0");
-    ASSERT_EQ(listed["runs"].size(), answer["runs"].size());
+    ASSERT_EQ(listed["runs"].size(), 1u);
     EXPECT_EQ(listed["runs"][0]["id"], id);
     EXPECT_EQ(listed["runs"][0]["rank"], 1);
 
@@ -164,19 +165,19 @@ TEST_P(Server, ARealGameIsSentStoredRankedListedAndDownloaded) {
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("/play/index.html#watch=/runs/" + id + ".rec"), std::string::npos);
     EXPECT_NE(page->body.find("cannot tell whether a person or a program"), std::string::npos);
-    EXPECT_EQ(page->body.find("<script>"), std::string::npos);
 }
 
 TEST_P(Server, ANameAskedForIsTheRunsNameAndShownAsText) {
     start();
-    auto sent = post(played::record({Game{{"RRLL"}, 1.0 / 3, "Ann"}}), "?name=%3Cb%3EZo%C3%AB");
+    auto sent = post(played::record({Game{{"RRLL"}, 1.0 / 3, "Ann"}}),
+                     "?name=%3Cscript%3EZo%C3%AB%3C/script%3E");
     ASSERT_TRUE(sent);
     ASSERT_EQ(sent->status, 201) << sent->body;
-    EXPECT_EQ(json::parse(sent->body)["runs"][0]["name"], "<b>Zo\xc3\xab");
+    EXPECT_EQ(json::parse(sent->body)["runs"][0]["name"], "<script>Zo\xc3\xab</script>");
     auto page = client->Get("/");
     ASSERT_TRUE(page);
-    EXPECT_NE(page->body.find("&lt;b&gt;Zo\xc3\xab"), std::string::npos);
-    EXPECT_EQ(page->body.find("<b>Zo"), std::string::npos);
+    EXPECT_NE(page->body.find("&lt;script&gt;Zo\xc3\xab&lt;/script&gt;"), std::string::npos);
+    EXPECT_EQ(page->body.find("<script>"), std::string::npos);
 }
 
 TEST_P(Server, TamperedRecordingsAreRefusedWithTheirReasonsAndTheBoardUnchanged) {

@@ -26,7 +26,30 @@ std::string encode(const recording::Recording& rec) {
     for (const auto& run : rec.clocks)
         for (std::uint64_t i = 0; i < run.count; ++i) writer.clock(run.value);
     for (bool opened : rec.windows) writer.window(opened);
-    for (const auto& chart : rec.charts) writer.chart(chart);
+    for (const auto& call : rec.fileCalls) {
+        switch (call.call) {
+            case recording::FileCall::read: {
+                std::string bytes;
+                if (call.fromStart) {
+                    for (const auto& file : rec.files)
+                        if (file.name == call.name) bytes = file.bytes;
+                } else if (call.error == 0) {
+                    bytes = call.bytes.unpacked();
+                }
+                writer.read(call.name, call.way, {call.error, bytes, call.readError});
+                break;
+            }
+            case recording::FileCall::write:
+                writer.write(call.name, call.error);
+                break;
+            case recording::FileCall::hold:
+                writer.hold(call.name, call.error, call.lockFile);
+                break;
+            case recording::FileCall::keep:
+                writer.keep(call.error);
+                break;
+        }
+    }
     if (rec.machineEnd) writer.machineEnd(*rec.machineEnd);
     if (rec.ending) writer.ending(*rec.ending);
     writer.flush();

@@ -7,9 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "../support.h"
-#include "chart/digests.h"
 #include "chart/names.h"
 #include "device/backend/recording/recording.h"
+#include "device/backend/recording/screens_digest.h"
+#include "device/backend/recording/sha256.h"
 #include "played_games.h"
 #include "state/state.h"
 #include "tamper.h"
@@ -76,12 +77,17 @@ TEST_F(Verdicts, EveryGameThatBanksAScoreIsARun) {
     const chart::Verdict verdict = chart::verdictOf(bytes);
     ASSERT_EQ(verdict.refusal, "");
     ASSERT_EQ(verdict.runs.size(), 3u);
-    const std::string board = chart::boardOf(recording::readRecording(bytes));
+    const std::string board = recording::screensDigest(recording::readRecording(bytes));
     const struct {
         const char* name;
         const char* ending;
         int screens;
-    } expected[] = {{"Ann", "completed", 1}, {"Bob", "dog", 0}, {"Cy", "too slow", 0}};
+    } expected[] = {
+        {"Ann", "completed", 1},
+        // Scores too low for the chart ask no name.
+        {"anonymous", "dog", 0},
+        {"anonymous", "too slow", 0},
+    };
     for (std::size_t i = 0; i < 3; ++i) {
         const chart::Run& run = verdict.runs[i];
         EXPECT_EQ(run.name, expected[i].name);
@@ -90,9 +96,10 @@ TEST_F(Verdicts, EveryGameThatBanksAScoreIsARun) {
         EXPECT_EQ(run.board, board);
         EXPECT_TRUE(chart::isDigest(run.id));
         EXPECT_FALSE(run.graphics);
-        EXPECT_GT(run.seconds, 0) << run.name;
     }
     EXPECT_GT(verdict.runs[0].score, 0);
+    EXPECT_GT(verdict.runs[0].seconds, 1.0);
+    EXPECT_GT(verdict.runs[2].seconds, 60.0) << "too slow on a screen of 60 s";
     EXPECT_NE(verdict.runs[0].id, verdict.runs[2].id);
     // The answer goes through the prisoner's JSON unchanged.
     EXPECT_EQ(chart::verdictFromJson(chart::verdictJson(verdict)), verdict);

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "chart/digests.h"
 #include "chart/names.h"
 #include "chart/verdict.h"
 #include "device/backend/recording/recording.h"
+#include "device/backend/recording/screens_digest.h"
+#include "device/backend/recording/sha256.h"
 #include "fuzz_support.h"
 
 namespace {
