@@ -8,7 +8,6 @@
 
 #include "chart/pool.h"
 #include "chart/store.h"
-#include "device/backend/recording/screens_digest.h"
 #include "device/backend/recording/sha256.h"
 #include "device/backend/recording/writer.h"
 

@@ -22,7 +22,6 @@
 #include "chart/submit.h"
 #include "chart/verifier.h"
 #include "device/backend/recording/screens_digest.h"
-#include "device/backend/recording/sha256.h"
 #include "launcher/install_paths.h"
 
 namespace fs = std::filesystem;
