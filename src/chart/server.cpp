@@ -17,13 +17,13 @@ constexpr const char* jsonType = "application/json";
 constexpr std::int64_t mostListed = 1000;
 constexpr std::int64_t pageRuns = 100;
 
-void answerJson(httplib::Response& res, int status, const nlohmann::json& body) {
+void sendJson(httplib::Response& res, int status, const nlohmann::json& body) {
     res.status = status;
     res.set_content(body.dump() + "\n", jsonType);
 }
 
-void answerError(httplib::Response& res, int status, const std::string& sentence) {
-    answerJson(res, status, {{"error", sentence}});
+void sendError(httplib::Response& res, int status, const std::string& sentence) {
+    sendJson(res, status, {{"error", sentence}});
 }
 
 nlohmann::json storedJson(const StoredRun& stored) {
@@ -92,7 +92,7 @@ void ChartServer::routes() {
     http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         if (req.has_header("Content-Encoding") &&
             req.get_header_value("Content-Encoding") != "identity") {
-            answerError(res, 415, "A recording is sent as it is, with no Content-Encoding.");
+            sendError(res, 415, "A recording is sent as it is, with no Content-Encoding.");
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
@@ -101,7 +101,7 @@ void ChartServer::routes() {
     // A client that asks first (curl does for a large body) is told at once.
     http.set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
         if (req.get_header_value<std::uint64_t>("Content-Length") <= largestSubmission) return 100;
-        answerError(res, 413, "The recording is larger than 1 MiB.");
+        sendError(res, 413, "The recording is larger than 1 MiB.");
         return 413;
     });
 
@@ -111,7 +111,7 @@ void ChartServer::routes() {
                                : res.status == 413 ? "The recording is larger than 1 MiB."
                                : res.status == 405 ? "This address does not take that method."
                                                    : "The request could not be answered.";
-        answerError(res, res.status, sentence);
+        sendError(res, res.status, sentence);
     });
 
     http.Post("/api/runs", [this](const httplib::Request& req, httplib::Response& res,
@@ -120,13 +120,13 @@ void ChartServer::routes() {
         if (req.has_param("name")) {
             name = req.get_param_value("name");
             if (!acceptableName(name))
-                return answerError(res, 400, "A name is 1 to 32 printable characters of UTF-8.");
+                return sendError(res, 400, "A name is 1 to 32 printable characters of UTF-8.");
         }
         if (const int wait = rate_.admit(clientOf(req)); wait > 0) {
             res.set_header("Retry-After", std::to_string(wait));
-            return answerError(res, 429,
-                               "Too many submissions from this address: try again in " +
-                                   std::to_string(wait) + " s.");
+            return sendError(res, 429,
+                             "Too many submissions from this address: try again in " +
+                                 std::to_string(wait) + " s.");
         }
         // The length said is believed only to refuse at once; the bytes
         // read are counted whatever it said.
@@ -142,8 +142,8 @@ void ChartServer::routes() {
             return true;
         });
         if (tooLarge || res.status == 413)
-            return answerError(res, 413, "The recording is larger than 1 MiB.");
-        if (!read) return answerError(res, 400, "The recording could not be read whole.");
+            return sendError(res, 413, "The recording is larger than 1 MiB.");
+        if (!read) return sendError(res, 400, "The recording could not be read whole.");
         submit(body, name, res);
     });
 
@@ -155,7 +155,7 @@ void ChartServer::routes() {
                                   {"title", boardTitle(board.id, options_.shippedBoard)},
                                   {"runs", board.runs},
                                   {"best", board.best}});
-            answerJson(res, 200, {{"boards", boards}});
+            sendJson(res, 200, {{"boards", boards}});
         });
     });
 
@@ -164,12 +164,12 @@ void ChartServer::routes() {
         const auto limit = number(req, "limit", pageRuns, mostListed);
         const auto offset = number(req, "offset", 0, std::int64_t(1) << 40);
         if (!limit || !offset)
-            return answerError(res, 400, "limit is a whole number up to 1000, offset one from 0.");
+            return sendError(res, 400, "limit is a whole number up to 1000, offset one from 0.");
         guarded(res, [&] {
             nlohmann::json runs = nlohmann::json::array();
             for (const StoredRun& stored : store_.runs(req.matches[1], *limit, *offset))
                 runs.push_back(storedJson(stored));
-            answerJson(res, 200, {{"board", std::string(req.matches[1])}, {"runs", runs}});
+            sendJson(res, 200, {{"board", std::string(req.matches[1])}, {"runs", runs}});
         });
     });
 
@@ -177,7 +177,7 @@ void ChartServer::routes() {
         "/runs/([0-9a-f]{64})\\.rec", [this](const httplib::Request& req, httplib::Response& res) {
             guarded(res, [&] {
                 const auto bytes = store_.recordingOf(req.matches[1]);
-                if (!bytes) return answerError(res, 404, "There is no such run.");
+                if (!bytes) return sendError(res, 404, "There is no such run.");
                 res.set_header("Content-Disposition",
                                "attachment; filename=\"" + std::string(req.matches[1]) + ".rec\"");
                 res.set_content(*bytes, "application/octet-stream");
@@ -192,7 +192,7 @@ void ChartServer::routes() {
     });
 
     http.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
-        answerJson(res, 200, {{"ok", true}});
+        sendJson(res, 200, {{"ok", true}});
     });
 
     if (!options_.site.empty() && !http.set_mount_point("/play", options_.site))
@@ -217,8 +217,7 @@ std::string ChartServer::clientOf(const httplib::Request& req) const {
 void ChartServer::submit(const std::string& body, const std::string& name, httplib::Response& res) {
     guarded(res, [&] {
         Verdict verdict = verifier_.verify(body);
-        if (verdict.runs.empty())
-            return answerError(res, 422, "The recording was refused: " + verdict.refusal + ".");
+        if (verdict.runs.empty()) return sendError(res, 422, refusalSentence(verdict.refusal));
         if (!name.empty())
             for (Run& run : verdict.runs) run.name = name;
         const Added added = store_.add(body, verdict.runs);
@@ -234,7 +233,7 @@ void ChartServer::submit(const std::string& body, const std::string& name, httpl
 void ChartServer::page(const httplib::Request& req, const std::string& board,
                        httplib::Response& res) {
     const auto offset = number(req, "offset", 0, std::int64_t(1) << 40);
-    if (!offset) return answerError(res, 400, "offset is a whole number from 0.");
+    if (!offset) return sendError(res, 400, "offset is a whole number from 0.");
     guarded(res, [&] {
         PageOfBoard page;
         page.board = board;
@@ -255,10 +254,10 @@ void ChartServer::guarded(httplib::Response& res, F work) {
         work();
     } catch (const StoreError& error) {
         std::fprintf(stderr, "garvolk-chart: %s\n", error.what());
-        answerError(res, 503, "The chart's database cannot be reached now.");
+        sendError(res, 503, "The chart's database cannot be reached now.");
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "garvolk-chart: %s\n", error.what());
-        answerError(res, 503, "The chart cannot verify a run now.");
+        sendError(res, 503, "The chart cannot verify a run now.");
     }
 }
 

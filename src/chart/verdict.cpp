@@ -52,6 +52,10 @@ bool isDigest(std::string_view text) {
            text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
+std::string refusalSentence(const std::string& reason) {
+    return "The recording was refused: " + reason + ".";
+}
+
 nlohmann::json runJson(const Run& run) {
     return {{"id", run.id},
             {"board", run.board},
@@ -68,6 +72,11 @@ nlohmann::json verdictJson(const Verdict& verdict) {
     nlohmann::json runs = nlohmann::json::array();
     for (const Run& run : verdict.runs) runs.push_back(runJson(run));
     return {{"runs", runs}};
+}
+
+nlohmann::json answerJson(const Verdict& verdict) {
+    if (verdict.runs.empty()) return {{"error", refusalSentence(verdict.refusal)}};
+    return verdictJson(verdict);
 }
 
 Verdict verdictFromJson(const nlohmann::json& json) {

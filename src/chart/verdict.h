@@ -38,9 +38,14 @@ Verdict verdictOf(std::string_view recordingBytes);
 // hex digits.
 bool isDigest(std::string_view text);
 
-// The answer as JSON, as the server sends it and the prisoner hands it over.
+// A refusal's reason as the one sentence the server answers with.
+std::string refusalSentence(const std::string& reason);
+
+// The verdict as JSON, as the prisoner hands it to the server.
 nlohmann::json runJson(const Run& run);
 nlohmann::json verdictJson(const Verdict& verdict);
+// The verdict as the server would answer it, but for the ranks.
+nlohmann::json answerJson(const Verdict& verdict);
 // Throws nlohmann::json::exception when the JSON is not such an answer.
 Verdict verdictFromJson(const nlohmann::json& json);
 

@@ -221,12 +221,12 @@ int check(const std::string& path, Options& options) {
     std::string why;
     const auto bytes = readWhole(path, why);
     if (!bytes) {
-        std::printf("%s\n", nlohmann::json{{"error", why}}.dump(2).c_str());
+        std::printf("%s\n", nlohmann::json{{"error", chart::refusalSentence(why)}}.dump(2).c_str());
         return refused;
     }
     chart::Verifier verifier(verifierProgram(), limits, 1);
     const chart::Verdict verdict = verifier.verify(*bytes);
-    std::printf("%s\n", chart::verdictJson(verdict).dump(2).c_str());
+    std::printf("%s\n", chart::answerJson(verdict).dump(2).c_str());
     return verdict.runs.empty() ? refused : 0;
 }
 

@@ -74,5 +74,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     answer(verdict);
-    return 0;
+    // Its answer out, the prisoner ends at once: nothing it holds is the
+    // server's, and what would run at exit (a sanitizer's leak check among
+    // it) needs calls its filter refuses.
+    std::_Exit(0);
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "../support.h"
@@ -54,6 +55,9 @@ class Server : public ::testing::TestWithParam<Side> {
         options.trustedProxies = std::move(proxies);
         options.shippedBoard = shipped;
         options.threads = 8;
+        std::filesystem::create_directory(dir.path() / "site");
+        dir.write("site/index.html", "<!DOCTYPE html><title>the web edition</title>");
+        options.site = (dir.path() / "site").string();
         server = std::make_unique<chart::ChartServer>(*store, *verifier, options);
         port = server->bind();
         serving = std::thread([this] { server->run(); });
@@ -165,6 +169,11 @@ TEST_P(Server, ARealGameIsSentStoredRankedListedAndDownloaded) {
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("/play/index.html#watch=/runs/" + id + ".rec"), std::string::npos);
     EXPECT_NE(page->body.find("cannot tell whether a person or a program"), std::string::npos);
+    // The watch link's page is the web edition's, served beside the board.
+    auto play = client->Get("/play/index.html");
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->status, 200);
+    EXPECT_NE(play->body.find("the web edition"), std::string::npos);
 }
 
 TEST_P(Server, ANameAskedForIsTheRunsNameAndShownAsText) {
