@@ -224,7 +224,7 @@ void ChartServer::submit(const std::string& body, const std::string& name, httpl
         nlohmann::json runs = nlohmann::json::array();
         for (const StoredRun& stored : added.runs) runs.push_back(storedJson(stored));
         const std::string& board = verdict.runs.front().board;
-        answerJson(
+        sendJson(
             res, added.anyNew ? 201 : 200,
             {{"runs", runs}, {"page", board == options_.shippedBoard ? "/" : "/boards/" + board}});
     });

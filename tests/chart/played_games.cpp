@@ -10,7 +10,7 @@
 #include "../screen_fixture.h"
 #include "device/backend/recording/writer.h"
 #include "device/devices.h"
-#include "device/keys.h"
+#include "editor/demo.h"
 #include "editor/route.h"
 #include "recorder/session.h"
 #include "state/state.h"
@@ -23,25 +23,6 @@ namespace {
 
 // The longest a recorded program may take on its virtual clock.
 constexpr double longestPlay = 4 * 3600.0;
-
-std::string extended(int scan) {
-    return std::string{'\0', char(scan)};
-}
-
-std::string keyOf(char move) {
-    switch (move) {
-        case 'U':
-            return extended(scanUp);
-        case 'D':
-            return extended(scanDown);
-        case 'L':
-            return extended(scanLeft);
-        case 'R':
-            return extended(scanRight);
-        default:
-            return extended(scanKeypadCentre);
-    }
-}
 
 bool shows(const TextScreen& screen, int row, const char* text) {
     return screen.rowText(row).find(text) != std::string::npos;
@@ -77,7 +58,7 @@ class Player : public Machine {
             const std::size_t i = std::size_t(screen_ - 1);
             route_.clear();
             if (i < game.routes.size())
-                for (char move : game.routes[i]) route_.push_back(keyOf(move));
+                for (char move : game.routes[i]) route_.push_back(demo::keyOfMove(move));
             if (i + 1 >= game.routes.size() && game.quit) route_.push_back("q");
         }
         if (route_.empty()) return "";

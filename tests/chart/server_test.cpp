@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "../support.h"
@@ -195,10 +196,8 @@ TEST_P(Server, TamperedRecordingsAreRefusedWithTheirReasonsAndTheBoardUnchanged)
     ASSERT_EQ(post(honest)->status, 201);
     const json before = getJson("/api/boards");
     const recording::Recording rec = recording::readRecording(honest);
-    auto changed = [&](auto change) {
-        recording::Recording copy = rec;
-        change(copy);
-        return tamper::encode(copy);
+    auto changed = [&](const std::function<void(recording::Recording&)>& change) {
+        return tamper::changed(rec, change);
     };
     const struct {
         const char* what;
@@ -206,11 +205,7 @@ TEST_P(Server, TamperedRecordingsAreRefusedWithTheirReasonsAndTheBoardUnchanged)
         int status;
     } cases[] = {
         {"a key changed", changed([](recording::Recording& r) {
-             for (auto& run : r.keys)
-                 if (run.value == std::string("\0M", 2)) {
-                     run.value = std::string("\0H", 2);
-                     break;
-                 }
+             tamper::firstKeyBecomes(r, std::string("\0M", 2), std::string("\0H", 2));
          }),
          422},
         {"the score's counter changed",

@@ -56,6 +56,21 @@ std::string encode(const recording::Recording& rec) {
     return bytes;
 }
 
+std::string changed(const recording::Recording& rec,
+                    const std::function<void(recording::Recording&)>& change) {
+    recording::Recording copy = rec;
+    change(copy);
+    return encode(copy);
+}
+
+void firstKeyBecomes(recording::Recording& rec, const std::string& from, const std::string& to) {
+    for (auto& run : rec.keys)
+        if (run.value == from) {
+            run.value = to;
+            return;
+        }
+}
+
 std::string zlibBomb(int count, std::size_t size) {
     std::string bytes;
     recording::Writer writer([&](std::string_view more) { bytes += more; });

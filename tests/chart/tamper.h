@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "device/backend/recording/recording.h"
@@ -11,6 +12,13 @@ namespace tamper {
 
 // The recording's bytes again: each kind of answer in its order.
 std::string encode(const recording::Recording& rec);
+
+// The recording's bytes again after change.
+std::string changed(const recording::Recording& rec,
+                    const std::function<void(recording::Recording&)>& change);
+
+// The first key from the player that is from becomes to.
+void firstKeyBecomes(recording::Recording& rec, const std::string& from, const std::string& to);
 
 // The bytes of a recording whose play folder holds count files of size
 // zeros each: small packed, huge unpacked.

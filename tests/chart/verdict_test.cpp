@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../support.h"
 #include "chart/names.h"
 #include "device/backend/recording/recording.h"
@@ -131,10 +133,8 @@ TEST_F(Verdicts, TamperedRecordingsAreRefusedWithTheirReasons) {
     const recording::Recording rec = recording::readRecording(honest);
     ASSERT_EQ(chart::verdictOf(tamper::encode(rec)).runs.size(), 1u) << "the encoder is faithful";
 
-    auto changed = [&](auto change) {
-        recording::Recording copy = rec;
-        change(copy);
-        return tamper::encode(copy);
+    auto changed = [&](const std::function<void(recording::Recording&)>& change) {
+        return tamper::changed(rec, change);
     };
     struct Case {
         const char* what;
@@ -142,11 +142,7 @@ TEST_F(Verdicts, TamperedRecordingsAreRefusedWithTheirReasons) {
         const char* reason;  // a part of the refusal
     } cases[] = {
         {"a key changed", changed([](recording::Recording& r) {
-             for (auto& run : r.keys)
-                 if (run.value == std::string("\0M", 2)) {
-                     run.value = std::string("\0K", 2);
-                     break;
-                 }
+             tamper::firstKeyBecomes(r, std::string("\0M", 2), std::string("\0K", 2));
          }),
          "left the recording"},
         {"the clock set back to win time", changed([](recording::Recording& r) {

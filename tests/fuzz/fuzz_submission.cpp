@@ -9,33 +9,12 @@
 #include "chart/names.h"
 #include "chart/verdict.h"
 #include "device/backend/recording/recording.h"
-#include "device/backend/recording/screens_digest.h"
-#include "device/backend/recording/sha256.h"
 #include "fuzz_support.h"
-
-namespace {
-
-// Enough for a game of some minutes; a longer one would only take longer.
-constexpr std::uint64_t mostAnswers = 200000;
-
-std::uint64_t answers(const recording::Recording& rec) {
-    std::uint64_t count = rec.windows.size() + rec.charts.size();
-    for (const auto& run : rec.keys) count += run.count;
-    for (const auto& run : rec.clocks) count += run.count;
-    return count;
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    enterScratchFolder();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
-        if (answers(recording::readRecording(bytes)) > mostAnswers) return 0;
+        if (answersIn(recording::readRecording(bytes)) > mostAnswers) return 0;
     } catch (const recording::RecordingError&) {
     }
     const chart::Verdict verdict = chart::verdictOf(bytes);
