@@ -253,3 +253,21 @@ test('a deletion of the storage held up by another tab: the page says so and pla
     await holder.close();
     await page.close();
 });
+
+test('a tab of the game lets the storage go when another deletes it, and saves after', async () => {
+    const page = await web.openPage();
+    const other = await web.browser.newPage();
+    await other.goto(web.server.url + 'style.css');
+    const deletion = await other.evaluate(() => new Promise((resolve) => {
+        const asked = indexedDB.deleteDatabase('/store');
+        asked.onsuccess = () => resolve('deleted');
+        asked.onblocked = () => resolve('held up');
+    }));
+    assert.equal(deletion, 'deleted');
+    await other.close();
+    const set = emptySet(2, 108);
+    await t.playToChart(page, set, 'After Deletion');
+    assert.doesNotMatch(await t.pastChart(page), /Disk full|error/i);
+    assert.ok((await storedFiles(page)).includes('/store/' + digestOf(set) + '/highscr.dat'));
+    await page.close();
+});
