@@ -54,6 +54,11 @@
         lines: () => Array.from(textView.childNodes, (n) => n.data.replace(/\n$/, '')),
         fit: () => fit(),
         focusGame: () => canvas.focus(),
+        // Whether the program takes the character as a key.
+        takes(c) {
+            const module = running && running.module;
+            return !module || module._web_takes_character(c.codePointAt(0)) === 1;
+        },
     };
     window.garvolk = hub;
     const tell = (name, detail) => document.dispatchEvent(new CustomEvent(name, { detail: detail }));

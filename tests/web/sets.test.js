@@ -4,6 +4,8 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const t = require('./support.js');
 const store = require('./storage.js');
 
@@ -32,4 +34,33 @@ test('each set of screens keeps a chart of its own, named by its digest', async 
     assert.doesNotMatch(chartA, /Bert Bell/);
     assert.deepEqual(plain.errors || [], []);
     await plain.close();
+});
+
+test('a set is named by the digest the game\'s recordings give it, in any page', async () => {
+    const shipped = fs.readdirSync(path.join(t.build, 'play')).filter((n) => /^screen\d+\.asc$/.test(n))
+        .map((n) => path.join(t.build, 'play', n));
+    // The test vectors of the recordings' guide: one screen holding abc, and
+    // the shipped screens.
+    const guide = fs.readFileSync(path.join(t.source, 'docs', 'recordings.md'), 'utf8')
+        .replace(/\s+/g, ' ');
+    const vector = (words) => guide.match(new RegExp(words + ' is `([0-9a-f]{64})`'))[1];
+    const sets = [
+        [t.ownScreens([['screen1.asc', 'abc', false]]), vector('one screen holding `abc`')],
+        [shipped, vector('the digest of the shipped screens')],
+    ];
+    for (const secure of [true, false]) {
+        const page = await web.browser.newPage();
+        if (!secure) {
+            await page.addInitScript(() =>
+                Object.defineProperty(window, 'isSecureContext', { value: false }));
+        }
+        await page.goto(web.server.url);
+        await t.untilScreenHas(page, t.question);
+        for (const [files, digest] of sets) {
+            await t.openOwn(page, files);
+            await t.until(page, 'the set\'s folder ' + digest, async (p) =>
+                (await store.storedFiles(p)).includes('/store/' + digest + '/highscr.dat'));
+        }
+        await page.close();
+    }
 });

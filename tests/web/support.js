@@ -134,12 +134,18 @@ function pageSession() {
         await session.browser.close();
         session.server.close();
     });
+    // No page a test opened met an error, thrown or in its console.
+    session.pages = [];
+    test.afterEach(() => {
+        const met = session.pages.flatMap((p) => p.errors);
+        session.pages = [];
+        if (met.length) throw new Error('the page met errors:\n' + met.join('\n'));
+    });
     // A new tab at the site, once it asks its question; the page's uncaught
-    // errors are kept in page.errors.
+    // errors and its console's errors are kept in page.errors.
     session.openPage = async () => {
-        const page = await session.browser.newPage();
-        page.errors = [];
-        page.on('pageerror', (e) => page.errors.push(String(e)));
+        const page = watchErrors(await session.browser.newPage());
+        session.pages.push(page);
         await page.goto(session.server.url);
         await untilScreenHas(page, question);
         return page;

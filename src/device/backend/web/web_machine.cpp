@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/backend/web/web_machine.h"
 
+#include <emscripten/emscripten.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "device/backend/web/browser_keys.h"
 #include "device/backend/web/page.h"
+#include "device/cp437.h"
 #include "device/error.h"
 #include "device/idle_wait.h"
 
@@ -49,6 +52,14 @@ class MadeAhead : public FileHold {
 };
 
 }  // namespace
+
+// Whether the character (a Unicode code point) is a key the game takes, as
+// the page's text field asks before it keeps one: one code page 437 has.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_takes_character(int codepoint) {
+    if (codepoint <= 0 || codepoint > 0x10FFFF) return 0;
+    const std::string typed = utf8(char32_t(codepoint));
+    return keyFromBrowser(BrowserKey{typed}).size() == 1 ? 1 : 0;
+}
 
 std::unique_ptr<FileHold> WebMachine::holdFile(const std::string& name, double,
                                                const std::function<bool()>&) {
