@@ -544,14 +544,17 @@ ROWS_OF_TABLE = [
     ("start", "start -> the question in a terminal", "ms", 30.0, 1),
     ("start with a card", "the same with ALSA's null device as the card", "ms", None, 1),
     ("peak", "peak memory in a terminal (VmHWM)", "MB", 9.0, 1),
-    ("web question", "web page: navigation -> the question, on 127.0.0.1", "ms", 300.0, 0),
+    ("web question", "web page: navigation -> the question, first visit, on 127.0.0.1", "ms", 300.0, 0),
+    ("web offline question", "web page: navigation -> the question, server stopped, from the page's copy", "ms", 200.0, 0),
     ("web cpu", "web page waiting at a key in play: renderer CPU", "% core", 1.0, 2),
     ("web key median", f"web page: key event -> frame of the changed canvas, median of {STEPS}", "ms", 20.0, 1),
     ("web key p99", f"web page: key event -> frame of the changed canvas, p99 of {STEPS}", "ms", None, 1),
-    ("web bytes", "web page: bytes a visitor downloads, gzip -9", "KB", 250.0, 1),
+    ("web touch median", f"web page: touch on a pad arrow -> frame of the changed canvas, median of {STEPS}", "ms", 20.0, 1),
+    ("web bytes", "web page: bytes a visitor downloads, gzip -9, the offline copy included", "KB", 250.0, 1),
 ]
 
-WEB_ROWS = ("web question", "web cpu", "web key median", "web key p99", "web bytes")
+WEB_ROWS = ("web question", "web offline question", "web cpu", "web key median", "web key p99",
+            "web touch median", "web bytes")
 
 
 def web_session(site, runs, figures):
@@ -568,6 +571,7 @@ def web_session(site, runs, figures):
         raise BenchError(f"the web page: {out.stderr.strip().splitlines()[-1] if out.stderr.strip() else out.returncode}")
     found = json.loads(out.stdout)
     figures["web question"] += found["question"]
+    figures["web offline question"] += found["offlineQuestion"]
     figures["web cpu"] += found["waitingCpu"]
     figures["web bytes"] += [b / 1000 for b in found["bytes"]]
     steps = found["keyToCanvas"]
@@ -576,6 +580,9 @@ def web_session(site, runs, figures):
         run = steps[i : i + STEPS]
         figures["web key median"].append(median(run))
         figures["web key p99"].append(percentile(run, 99))
+    touches = found["touchToCanvas"]
+    for i in range(0, len(touches), STEPS):
+        figures["web touch median"].append(median(touches[i : i + STEPS]))
 
 
 def web_missing(site):

@@ -6,6 +6,7 @@
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
 #include "device/error.h"
+#include "device/key_buffer.h"
 #include "device/keys.h"
 
 namespace {
@@ -96,6 +97,42 @@ TEST_F(Console, APastePastTheLimitRingsNoQueueOfBells) {
     EXPECT_EQ(lineInput("", false).size(), 255u);
     EXPECT_LT(machine.clock() - began, 1.0);
     EXPECT_LE(bells(), 5);
+}
+
+// Keys pasted all at once reach a keyboard that holds fifteen; while a line is
+// read it holds a whole line and its Enter, and what the paste held past the
+// line is cut to fifteen once the line is read.
+TEST_F(Console, APastedLineReachesTheLineInputWhole) {
+    const std::string name = "Bartholomew Binsworth";
+    machine.paste(name + "\r" + std::string(40, 'x'));
+    machine.setBudget(30);
+    EXPECT_EQ(lineInput("What is your name", true), name);
+    int after = 0;
+    while (inkey() == "x") ++after;
+    EXPECT_EQ(after, 15);
+
+    struct Case {
+        const char* what;
+        std::size_t characters;
+        std::size_t answer;
+        int bells;
+    } cases[] = {{"the longest line", 255, 255, 0}, {"a 256th character", 256, 255, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int before = bells();
+        // Past 256 keys the paste is dropped, its Enter too: the player's own
+        // Enter ends the line.
+        machine.paste(std::string(c.characters, 'n') + "\r");
+        if (c.characters + 1 > KeyBuffer::duringLine) machine.type("\r");
+        EXPECT_EQ(lineInput("", false).size(), c.answer);
+        EXPECT_EQ(bells() - before, c.bells);
+    }
+
+    // Outside a line read the usual fifteen hold.
+    machine.paste(std::string(40, 'y'));
+    int kept = 0;
+    while (inkey() == "y") ++kept;
+    EXPECT_EQ(kept, 15);
 }
 
 TEST_F(Console, ALongLineAtTheBottomScrollsWithTheScreen) {

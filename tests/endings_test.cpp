@@ -195,11 +195,13 @@ TEST_F(Endings, AFourDigitFinalScoreInTheGraphicsDisplayDoesNotScroll) {
 // text display and ends the program.
 // A final score past what the counter holds overflows where the bonus is added,
 // before it is shown or waited on, and the failure goes to the game's handler
-// with its location like every other: it is never printed, never added.
+// with its location like every other: it is never printed, never added. The
+// game had two screens: the screen number stands one past the last, and the
+// note names the last screen played.
 TEST_F(Endings, AFinalScorePastTheCounterIsAnOverflowForTheGamesHandler) {
     screenInPlay();
     state.totalScore = 32690;
-    state.screenNumber = 9;
+    state.screenNumber = 3;
     machine.setBudget(30);
     int status = -1;
     std::string said;
@@ -210,12 +212,12 @@ TEST_F(Endings, AFinalScorePastTheCounterIsAnOverflowForTheGamesHandler) {
         said = end.message;
     }
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(said, "error 6: Overflow in screen 9 (screen9.asc)");
+    EXPECT_EQ(said, "error 6: Overflow in screen 2 (screen2.asc)");
     // The handler's number follows the text already printed; the report
     // stands after a line break (the screen has scrolled by one row).
     const std::string scoreText = tabbed + "        Your final score was:  6 ";
     EXPECT_EQ(row(21).substr(0, scoreText.size()), scoreText);
-    EXPECT_EQ(row(23).substr(0, 34), "Overflow in screen 9 (screen9.asc)");
+    EXPECT_EQ(row(23).substr(0, 34), "Overflow in screen 2 (screen2.asc)");
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r).find("32790"), std::string::npos) << r;
     EXPECT_EQ(state.totalScore, 32690);
 }

@@ -309,6 +309,30 @@ TEST_F(Loop, AScreenWithoutItemsIsClearedOnceDrawnAndTheTuneSoundsFirst) {
     EXPECT_EQ(machine.sounds().size(), sounded);
 }
 
+// The last of two screens cleared at a total the completion bonus takes past
+// what the counter holds: the overflow names the last screen played, not the
+// number one past it that found no file.
+TEST_F(Loop, TheOverflowOfTheLastBonusNamesTheLastScreenPlayed) {
+    writeScreen(1, {5, 5, 100, {}});
+    writeScreen(2, {5, 5, 100, {}});
+    machine.setBudget(20);
+    state.totalScore = 32600;
+    ASSERT_EQ(play(playScreen).kind, Ending::returned);
+    ASSERT_EQ(play(playScreen).kind, Ending::returned);
+    EXPECT_EQ(state.totalScore, 32700);
+    std::string said;
+    try {
+        playScreen();
+    } catch (const GameError& error) {
+        try {
+            handleFailure(error);
+        } catch (const ProgramEnd& end) {
+            said = end.message;
+        }
+    }
+    EXPECT_EQ(said, "error 6: Overflow in screen 2 (screen2.asc)");
+}
+
 // Every cell the game writes on the text display, in order.
 class WriteRecorder : public TextSink {
   public:

@@ -219,6 +219,22 @@ TEST_F(RecordingRun, EndsTheMachineCausedReplayAsTheyCame) {
     }
 }
 
+// A recording machine tells the machine it wraps when a line is read, so an
+// answer pasted whole, past the fifteen keys the keyboard holds in play,
+// reaches the game whole there too.
+TEST_F(RecordingRun, APastedAnswerReachesTheGameWhole) {
+    ScriptedMachine player;
+    player.paste(std::string(40, ' ') + "n\r");
+    player.keyAt(36000 + 8, "q");
+    player.setBudget(600);
+    const Recording rec = readRecording(recordOn(player));
+    ASSERT_TRUE(rec.ending);
+    EXPECT_EQ(rec.ending->status, 0);
+    EXPECT_EQ(rec.ending->message, "");
+    EXPECT_FALSE(player.keysLeft());
+    EXPECT_EQ(session::replay(rec).diverged, "");
+}
+
 // Another game merges into the chart between two reads of this one (two games
 // of one screen without items, each cleared at once): the replay reads what
 // this game read each time, the save's fresh read among them, and touches no
@@ -600,7 +616,7 @@ TEST_F(RecordingRun, WhatARecordingMayAskIsBounded) {
         {"more answers than a day of play",
          made({},
               [](Writer& w) {
-                  for (int i = 0; i < 500000; ++i) w.key("x");
+                  for (int i = 0; i < 800000; ++i) w.key("x");
               }),
          "its answers take more memory than a day of play takes"},
     };

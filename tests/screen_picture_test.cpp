@@ -50,14 +50,18 @@ void change(Displays& d, std::mt19937& random) {
 // The smallest rectangle holding every pixel that differs between two pictures.
 ScreenPicture::Rect differing(const std::vector<std::uint8_t>& was, const ScreenPicture& now) {
     int left = ScreenPicture::width, right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < ScreenPicture::height; ++y)
+    for (int y = 0; y < ScreenPicture::height; ++y) {
+        const std::uint8_t* before = &was[std::size_t(y * ScreenPicture::width)];
+        const std::uint8_t* after = now.colours() + y * ScreenPicture::width;
+        if (std::equal(before, before + ScreenPicture::width, after)) continue;
         for (int x = 0; x < ScreenPicture::width; ++x)
-            if (was[std::size_t(y * ScreenPicture::width + x)] != now.at(x, y)) {
+            if (before[x] != after[x]) {
                 left = std::min(left, x);
                 right = std::max(right, x);
-                if (top < 0) top = y;
-                bottom = y;
             }
+        if (top < 0) top = y;
+        bottom = y;
+    }
     if (top < 0) return {};
     return {left, top, right - left + 1, bottom - top + 1};
 }

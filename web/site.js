@@ -51,7 +51,6 @@
         lines: () => Array.from(textView.childNodes, (n) => n.data.replace(/\n$/, '')),
         fit: () => fit(),
         focusGame: () => canvas.focus(),
-        startAudio: () => startAudio(),
     };
     window.garvolk = hub;
     const tell = (name, detail) => document.dispatchEvent(new CustomEvent(name, { detail: detail }));
@@ -132,10 +131,17 @@
         showSound();
     });
     showSound();
+    // Whether the sound has ever run: a browser that let it start only inside
+    // a touch's end is asked again at the next gesture until it has.
+    let audioWoken = false;
     function startAudio() {
         const Context = window.AudioContext || window.webkitAudioContext;
+        if (audio && !audioWoken) audio.resume();
         if (!Context || audio) return;
         audio = new Context();
+        audio.addEventListener('statechange', () => {
+            if (audio.state === 'running') audioWoken = true;
+        });
         // Sound turned off still runs, unheard, so the game's timing is the same.
         volume = audio.createGain();
         volume.connect(audio.destination);

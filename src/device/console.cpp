@@ -154,6 +154,14 @@ void randomize() {
 }
 
 std::string lineInput(std::string_view prompt, bool mark) {
+    // The keyboard holds a whole pasted line while the line is read, however
+    // the read ends.
+    struct LineRead {
+        LineRead() { devices().machine.readingLine(true); }
+        ~LineRead() { devices().machine.readingLine(false); }
+        LineRead(const LineRead&) = delete;
+        LineRead& operator=(const LineRead&) = delete;
+    } lineRead;
     while (true) {
         screen().printPlain(prompt);
         if (mark) screen().printPlain("? ");

@@ -28,6 +28,13 @@ class Machine : public FileSide {
     // ordinary key, two bytes (0 and the scan code) for an extended key.
     virtual std::string pollKey() = 0;
 
+    // The game begins (true) or ends (false) reading a line. While it reads one
+    // it takes keys as fast as they come, so the keyboard holds a whole pasted
+    // line and its Enter (KeyBuffer::duringLine keys); at its end the keys past
+    // the usual fifteen are dropped, and everywhere else the usual fifteen
+    // hold. A machine that keeps no keyboard buffer of its own ignores it.
+    virtual void readingLine(bool /*reading*/) {}
+
     // Called by every waiting loop between two polls. until is the clock time
     // by which the loop must look again, as what it waits for may have come by
     // then: the next whole second, which the status panel and every wait for

@@ -34,8 +34,8 @@ void handleFailure(const GameError& error) {
         try {
             handler(error);
         } catch (const GameError& next) {
-            // A failure met while handling one (the completion ending's final
-            // score overflowing) goes to the rule in force like any other.
+            // A failure met while handling one goes to the rule in force like
+            // any other.
             handleFailure(next);
         }
         return;

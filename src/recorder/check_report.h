@@ -13,7 +13,8 @@
 namespace session {
 
 // The words for the screens a recording holds: "the shipped screens" when
-// their digest is shippedDigest (the install's), else the digest.
+// their digest is shippedDigest (the install's; "" for none known), else the
+// digest.
 std::string screensPlayed(const Replayed& replayed, const std::string& shippedDigest);
 
 // Lines for people, each beginning with the recording's path.

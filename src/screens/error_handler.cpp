@@ -8,10 +8,26 @@
 #include "scores/endings.h"
 #include "state/state.h"
 
+namespace {
+
+[[noreturn]] void reportInScreen(int number, std::int64_t screenNumber) {
+    std::string screen = std::to_string(screenNumber);
+    reportFatal(number, "screen " + screen + " (screen" + screen + ".asc)");
+}
+
+}  // namespace
+
 void gameErrorHandler(int number) {
     // Every screen has been cleared when there is no file for the next one.
-    const bool noFileForNextScreen = number == error::fileNotFound;
-    if (noFileForNextScreen) completionEnding();
-    std::string screen = std::to_string(std::int64_t(state.screenNumber));
-    reportFatal(number, "screen " + screen + " (screen" + screen + ".asc)");
+    if (number == error::fileNotFound) {
+        // The screen number already stands one past the last screen played,
+        // which a failure of the ending (its bonus overflowing the score)
+        // names.
+        try {
+            completionEnding();
+        } catch (const GameError& failure) {
+            reportInScreen(failure.number, std::int64_t(state.screenNumber) - 1);
+        }
+    }
+    reportInScreen(number, state.screenNumber);
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # A two-screen game in a real terminal, played to the completion ending: the
-# name is typed, the chart is shown, "n" ends the program, and the chart file
-# holds the name and the score.
+# name is pasted, longer than the fifteen keys the keyboard holds in play, with
+# its line end, the chart is shown, "n" ends the program, and the chart file
+# holds the whole name and the score.
 set -euo pipefail
 
 build=${GARVOLK_BUILD:?}
@@ -31,16 +32,19 @@ wait_text game "Your final score was:" || finish
 final=$(screen | sed -n 's/.*Your final score was: *\(-\?[0-9]*\).*/\1/p')
 keys Space
 wait_text game "What is your name?" || finish
-keys "Tess Tipper" Enter
+# A paste reaches the terminal in one piece; its line end is a carriage return.
+name="Bartholomew Binsworth"
+tmux_ set-buffer -b name "$name"$'\n'
+tmux_ paste-buffer -d -b name -t game
 wait_text game "HIGH SCORE CHART" || finish
-screen | grep -qE "1 \.  $final +Tess Tipper" || { fail "the chart lacks the new entry"; screen; }
+screen | grep -qE "1 \.  $final +$name" || { fail "the chart lacks the new entry"; screen; }
 keys Space
 wait_text game "Do you wish to play again? ?" || finish
 keys n Enter
 
 status=$(status_of game)
 [[ $status == 0 ]] || fail "exit status $status"
-printf '"Tess Tipper",%s\r\n"",0\r\n"",0\r\n' "$final" >"$work/expected.dat"
+printf '"%s",%s\r\n"",0\r\n"",0\r\n' "$name" "$final" >"$work/expected.dat"
 cmp -s "$work/expected.dat" "$work/highscr.dat" ||
     fail "highscr.dat holds: $(od -c "$work/highscr.dat")"
 finish "completion ending played through, final score $final"

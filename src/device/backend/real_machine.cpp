@@ -63,7 +63,7 @@ void RealMachine::present() {
 bool RealMachine::takeTerminalKeys() {
     if (!terminal_) return false;
     bool came = false;
-    for (int read = 0; read < int(KeyBuffer::capacity) && !keys_.full(); ++read) {
+    for (std::size_t read = 0; read < keys_.capacity() && !keys_.full(); ++read) {
         std::string key = terminal_->readKey();
         if (key.empty()) break;
         came = keys_.push(std::move(key)) || came;

@@ -22,6 +22,7 @@ class RealMachine : public Machine {
 
     void attach(const Displays& displays) override { displays_ = &displays; }
     std::string pollKey() override;
+    void readingLine(bool reading) override { keys_.readingLine(reading); }
     void idle(double until) override;
     double clock() override;
     bool openWindow() override;

@@ -193,14 +193,13 @@ Checkpoint readCheckpoint(Bytes& in, std::int64_t clock, std::vector<std::int64_
     return checkpoint;
 }
 
-// What the answers read so far cost: the memory they take once read (twice
-// what their records hold, as a list grows by doubling) or the bytes of the
-// file they take, whichever is more, so that neither the file nor what it is
-// read into passes the bound.
+// What the answers read so far cost: the bytes of the file they take, which
+// are held while they are read, and the memory they take once read, twice
+// what their records hold as a list grows by doubling.
 class AnswersCost {
   public:
     void add(std::size_t fileBytes, std::size_t memory) {
-        spent_ += std::max(fileBytes, 2 * memory);
+        spent_ += fileBytes + 2 * memory;
         if (spent_ > largestAnswers)
             throw RecordingError{"its answers take more memory than a day of play takes"};
     }

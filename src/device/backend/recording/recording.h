@@ -160,7 +160,7 @@ Recording readRecording(std::string_view bytes);
 constexpr std::size_t largestFile = fileByteBound + 1;
 constexpr std::size_t largestFormat1File = std::size_t(16) << 20;
 constexpr std::size_t largestStoredFiles = std::size_t(64) << 20;
-constexpr std::size_t largestAnswers = std::size_t(32) << 20;
+constexpr std::size_t largestAnswers = std::size_t(56) << 20;
 constexpr std::size_t largestRecording = std::size_t(100) << 20;
 constexpr std::uint64_t longestPlayHundredths = std::uint64_t(24) * 3600 * 100;
 constexpr std::uint64_t mostEqualReadings = 100000;

@@ -27,6 +27,7 @@ class RecordingMachine : public Machine {
 
     void attach(const Displays& displays) override;
     std::string pollKey() override;
+    void readingLine(bool reading) override { inner_.readingLine(reading); }
     void idle(double until) override;
     double clock() override;
     bool openWindow() override;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 void ScriptedMachine::keys(std::initializer_list<std::string> keys) {
     for (const auto& k : keys) queue_.push_back(k);
 }
@@ -21,6 +20,9 @@ void ScriptedMachine::keyAt(double at, std::string key) {
 
 std::string ScriptedMachine::pollKey() {
     ++polls_;
+    for (char c : pasted_) buffer_.push(std::string(1, c));
+    pasted_.clear();
+    if (!buffer_.empty()) return buffer_.pop();
     if (!timed_.empty() && timed_.front().at <= now_) {
         std::string key = timed_.front().key;
         timed_.erase(timed_.begin());

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/key_buffer.h"
 #include "device/keys.h"
 #include "device/machine.h"
 #include "device/text_screen.h"
@@ -40,7 +41,13 @@ class ScriptedMachine : public Machine {
     void type(std::string_view text);
     // A key that becomes available once the clock reaches at.
     void keyAt(double at, std::string key);
-    bool keysLeft() const { return !queue_.empty() || !timed_.empty(); }
+    // Every byte of text typed at once before the next poll, as a paste gives
+    // them: they reach the keyboard buffer together, which keeps what it has
+    // room for, and come before the keys handed out one per poll.
+    void paste(std::string_view text) { pasted_ += text; }
+    bool keysLeft() const {
+        return !queue_.empty() || !timed_.empty() || !pasted_.empty() || !buffer_.empty();
+    }
 
     void setClock(double seconds) { now_ = seconds; }
     void advance(double seconds) { now_ += seconds; }
@@ -51,6 +58,7 @@ class ScriptedMachine : public Machine {
     void setWindowAvailable(bool available) { windowAvailable_ = available; }
 
     std::string pollKey() override;
+    void readingLine(bool reading) override { buffer_.readingLine(reading); }
     // Advances the clock by its step, never straight to until: the tests' keys
     // come by poll or by time, and their clock lands where the steps take it.
     void idle(double until) override;
@@ -89,6 +97,8 @@ class ScriptedMachine : public Machine {
     double budget_ = 4 * 3600;
     bool windowAvailable_ = false;
     std::deque<std::string> queue_;
+    std::string pasted_;
+    KeyBuffer buffer_;
     std::vector<TimedKey> timed_;
     std::uint64_t polls_ = 0;
     std::vector<Sound> sounds_;

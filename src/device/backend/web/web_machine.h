@@ -23,6 +23,7 @@ class WebMachine : public Machine {
 
     void attach(const Displays& displays) override { displays_ = &displays; }
     std::string pollKey() override;
+    void readingLine(bool reading) override { keys_.readingLine(reading); }
     void idle(double until) override;
     double clock() override;
     // The canvas is always there: the graphics display is always shown.
