@@ -16,6 +16,7 @@
 #include "device/backend/window/lost_display.h"
 #include "device/backend/window/sdl_keys.h"
 #include "device/backend/window/sdl_library.h"
+#include "device/backend/window/window_icon.h"
 #include "device/backend/window/x11_connection.h"
 #include "device/palette.h"
 #include "device/screen_picture.h"
@@ -190,6 +191,7 @@ class SdlWindow : public WindowPort {
             sdl_->SDL_CreateWindow("GARVOLK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return false;
+        showIcon();
         sdl_->SDL_SetWindowMinimumSize(window_, screenWidth / 2, screenHeight / 2);
         // SDL's software renderer, drawing straight into the window's own
         // framebuffer (without the hint SDL would load OpenGL to make it). One
@@ -212,6 +214,20 @@ class SdlWindow : public WindowPort {
         frame_.assign(std::size_t(screenWidth * screenHeight), argb(0));
         exposed_ = true;
         return true;
+    }
+
+    // The desktop entry's icon, built into the game, on the window: SDL
+    // copies it, so the pixels need not outlive the call.
+    void showIcon() {
+        std::vector<Uint32> pixels(std::size(windowIcon));
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = argb(windowIcon[i]);
+        SDL_Surface* icon = sdl_->SDL_CreateRGBSurfaceWithFormatFrom(
+            pixels.data(), windowIconSize, windowIconSize, 32, windowIconSize * 4,
+            SDL_PIXELFORMAT_ARGB8888);
+        // A window without its icon is still the game's window.
+        if (!icon) return;
+        sdl_->SDL_SetWindowIcon(window_, icon);
+        sdl_->SDL_FreeSurface(icon);
     }
 
     // The screen's picture handed to the window: only the rectangle that
