@@ -28,7 +28,7 @@ std::vector<std::string> checkLines(const std::string& path, const Replayed& rep
 //               "too slow" | "dog" | "quit" | "fatal", "message": TEXT,
 //               "name": TEXT, "display": "text" | "graphics", "seconds": N,
 //               "id": HEX}, ...],
-//    "unfinished": null or the game in play at the end (its ending ""),
+//    "unfinished": null or the game in play at the end (its ending and id ""),
 //    "program": {"ended": "player" | "fatal" | "status" | "signal" |
 //                "window closed" | "display lost" | "stopped" | "cut short" |
 //                "left the recording" | "replay ended",

@@ -65,8 +65,10 @@ traced() {
         grep -vE '^/(usr|lib|lib64|etc|proc|sys)/' | sort -u
 }
 traced_calls() { grep -cE '(mkdir|mkdirat|chdir|fchdir)\(' "$1" || true; }
+# LeakSanitizer cannot work under a tracer: a sanitized build leaves its
+# leaks unlooked for there.
 if command -v strace >/dev/null; then
-    (cd "$play" && strace -f -qq -e trace=openat,open,creat,mkdir,mkdirat,chdir,fchdir \
+    (cd "$play" && LSAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=openat,open,creat,mkdir,mkdirat,chdir,fchdir \
         -o "$work/check.trace" "$recorder" replay "$rec" --check >/dev/null 2>&1) ||
         fail "--check under strace failed"
     [[ $(traced "$work/check.trace") == "$rec" && $(traced_calls "$work/check.trace") == 0 ]] ||
@@ -76,7 +78,7 @@ fi
 watch_trace=
 command -v strace >/dev/null && watch_trace="strace -f -qq -e trace=openat,open,creat,mkdir,mkdirat,chdir,fchdir -o '$work/watch.trace'"
 tmux_ new-session -d -s watcher -x 80 -y 25 -c "$play" \
-    "$silent_card $watch_trace $recorder replay '$rec' 2>'$work/watcher.err'; echo \$? >'$work/watcher.status'; sleep 60"
+    "$silent_card ${watch_trace:+LSAN_OPTIONS=detect_leaks=0} $watch_trace $recorder replay '$rec' 2>'$work/watcher.err'; echo \$? >'$work/watcher.status'; sleep 60"
 shown=no
 for _ in $(seq 600); do
     [[ $(screen_of watcher) == "$seen" ]] && { shown=yes; break; }

@@ -40,6 +40,9 @@ class RecordingMachine : public Machine {
                    std::string_view bytes) override;
     std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
                                        const std::function<bool()>& endingAsked) override;
+    void saveAhead(const std::string& name, const std::function<void()>& save) override {
+        inner_.saveAhead(name, save);
+    }
     void gameNews(GameNews news) override { inner_.gameNews(news); }
     void nameTaken(const std::string& name) override { inner_.nameTaken(name); }
 

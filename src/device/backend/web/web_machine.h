@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "device/animation_pacer.h"
 #include "device/backend/web/canvas_picture.h"
@@ -35,6 +36,12 @@ class WebMachine : public Machine {
     // storage and, when kept, puts it back there before it lets go.
     std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
                                        const std::function<bool()>& endingAsked) override;
+    // The chart is saved as soon as the name is in, so a tab reloaded or
+    // closed at the chart loses nothing; the game's own save after the chart
+    // then writes nothing.
+    void saveAhead(const std::string& name, const std::function<void()>& save) override;
+    void writeFile(const std::string& name, const std::string& newName,
+                   std::string_view bytes) override;
 
     // Tells the page how the program ended: the exit status and what the
     // terminal would have said, line by line.
@@ -58,4 +65,8 @@ class WebMachine : public Machine {
     bool lineRead_ = false;
     WebSpeaker speaker_;
     AnimationPacer pacer_;
+    // The file whose next save is made already, ahead, and whether that save
+    // is under way.
+    std::string savedAhead_;
+    bool writesMade_ = false;
 };
