@@ -184,6 +184,11 @@ status=0
 "$recorder" replay "$work/$evil.rec" --check >/dev/null 2>"$work/refused.err" || status=$?
 [[ $status == 2 && $(cat "$work/refused.err") == "garvolk: $work/$shown.rec: it is no recording of this game (it does not begin \"GARVOLK recording\")" ]] ||
     fail "a path with control bytes: $status, $(cat -v "$work/refused.err")"
+printf 'GARVOLK recording\nformat %s\n' "$evil" >"$work/format.rec"
+status=0
+"$recorder" replay "$work/format.rec" --check >/dev/null 2>"$work/refused.err" || status=$?
+[[ $status == 2 && $(cat "$work/refused.err") == "garvolk: $work/format.rec: it is corrupt: the format \"$shown\" is no number" ]] ||
+    fail "a header line with control bytes: $status, $(cat -v "$work/refused.err")"
 { printf '%s' "$header"; printf '\001\014%s\001\005\003xyz' "$evil"; } >"$work/named.rec"
 status=0
 "$recorder" replay "$work/named.rec" --check >/dev/null 2>"$work/refused.err" || status=$?

@@ -14,20 +14,6 @@
 #include "recorder/check_report.h"
 #include "recorder/session.h"
 
-namespace {
-
-// Enough for a game of some minutes; a longer one would only take longer.
-constexpr std::uint64_t mostAnswers = 200000;
-
-std::uint64_t answers(const recording::Recording& rec) {
-    std::uint64_t count = rec.windows.size() + rec.fileCalls.size();
-    for (const auto& run : rec.keys) count += run.count;
-    for (const auto& run : rec.clocks) count += run.count;
-    return count;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     recording::Recording rec;
     try {
@@ -37,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     expect(size >= recording::firstLine.size(), "bytes shorter than a header loaded");
-    if (answers(rec) > mostAnswers) return 0;
+    if (answersIn(rec) > mostAnswers) return 0;
     playToAnEnd([&] {
         const session::Replayed replayed = session::replay(rec);
         // Whatever the recording holds, what the check says of it reaches the
