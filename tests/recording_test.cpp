@@ -23,14 +23,15 @@
 #include "device/backend/recording/writer.h"
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
-#include "device/file_lock.h"
 #include "device/error.h"
+#include "device/file_lock.h"
 #include "editor/demo.h"
 #include "editor/route.h"
 #include "failure/rule.h"
 #include "game/startup.h"
 #include "recorder/session.h"
 #include "recorder/witness.h"
+#include "saves_ahead.h"
 #include "screens/glyph_classes.h"
 #include "screens/screen_parser.h"
 #include "state/state.h"
@@ -243,9 +244,11 @@ const char* const mergedChart = "\"ANOTHER\",990\r\n\"TWO\",980\r\n\"THREE\",970
 class MergingMachine : public ScriptedMachine {
   public:
     // What happens to the chart while the game asks for another game.
-    explicit MergingMachine(std::function<void()> atAgain = [] {
-        std::ofstream("highscr.dat", std::ios::binary) << mergedChart;
-    }) : atAgain_(std::move(atAgain)) {}
+    explicit MergingMachine(std::function<void()> atAgain =
+                                [] {
+                                    std::ofstream("highscr.dat", std::ios::binary) << mergedChart;
+                                })
+        : atAgain_(std::move(atAgain)) {}
 
     std::string pollKey() override {
         const Caret& caret = devices().caret;
@@ -311,6 +314,24 @@ TEST_F(RecordingRun, TheChartIsReplayedAsEachReadFoundIt) {
     EXPECT_EQ(replayed.ending.status, 0);
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
     EXPECT_EQ(dir.read("highscr.dat"), chartAfter);
+}
+
+// A game on a machine that saves the entry ahead, as the web page's does,
+// replays natively: the save made ahead is not in the recording, and the
+// game's own save after the chart replays as the machine answered it.
+TEST_F(RecordingRun, ASaveMadeAheadIsNotRecordedAndTheGameReplays) {
+    oneEmptyScreen(dir);
+    SavesAhead<MergingMachine> player;
+    player.setBudget(3600);
+    const Recording rec = readRecording(recordOn(player));
+    int holds = 0;
+    for (const FileRecord& call : rec.fileCalls)
+        if (call.call == FileCall::hold && call.name == "highscr.dat") ++holds;
+    // The first game's own save; the second game quits before its chart.
+    EXPECT_EQ(holds, 1);
+    session::Replayed replayed = session::replay(rec);
+    EXPECT_EQ(replayed.diverged, "");
+    EXPECT_EQ(replayed.ending.status, 0);
 }
 
 // The chart's troubles come back in the replay as they came: a wait for its
