@@ -32,6 +32,7 @@
 #include "game/startup.h"
 #include "recorder/session.h"
 #include "recorder/witness.h"
+#include "saves_ahead.h"
 #include "screens/glyph_classes.h"
 #include "screens/screen_parser.h"
 #include "state/state.h"
@@ -314,6 +315,24 @@ TEST_F(RecordingRun, TheChartIsReplayedAsEachReadFoundIt) {
     EXPECT_EQ(replayed.ending.status, 0);
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
     EXPECT_EQ(dir.read("highscr.dat"), chartAfter);
+}
+
+// A game on a machine that saves the entry ahead, as the web page's does,
+// replays natively: the save made ahead is not in the recording, and the
+// game's own save after the chart replays as the machine answered it.
+TEST_F(RecordingRun, ASaveMadeAheadIsNotRecordedAndTheGameReplays) {
+    oneEmptyScreen(dir);
+    SavesAhead<MergingMachine> player;
+    player.setBudget(3600);
+    const Recording rec = readRecording(recordOn(player));
+    int holds = 0;
+    for (const FileRecord& call : rec.fileCalls)
+        if (call.call == FileCall::hold && call.name == "highscr.dat") ++holds;
+    // The first game's own save; the second game quits before its chart.
+    EXPECT_EQ(holds, 1);
+    session::Replayed replayed = session::replay(rec);
+    EXPECT_EQ(replayed.diverged, "");
+    EXPECT_EQ(replayed.ending.status, 0);
 }
 
 // The chart's troubles come back in the replay as they came: a wait for its

@@ -776,8 +776,8 @@
             document.body.classList.toggle('wide', wide);
             const side = document.getElementById('side');
             if (wide) {
-                width = window.innerWidth - Math.max(260, side.offsetWidth) - 12;
-                height = window.innerHeight - 8;
+                width = window.innerWidth - Math.max(260, side.offsetWidth);
+                height = window.innerHeight;
             } else {
                 // What the pad and the controls need, without the room they
                 // are given beyond it.

@@ -145,6 +145,17 @@ void ReplayingMachine::watcherKeys() {
         if (key == "-" && speedIndex_ > 0) --speedIndex_;
         if (key == "q" || key == "Q") throw WatcherEnded{0};
     }
+    showState();
+}
+
+void ReplayingMachine::showState() {
+    static const char* const shownSpeeds[] = {"¼", "½", "1", "2", "4", "8", "16"};
+    static_assert(std::size(shownSpeeds) == std::size(speeds));
+    std::string words = std::string("replay ×") + shownSpeeds[speedIndex_];
+    if (paused_) words += ", paused";
+    if (words == stateShown_) return;
+    stateShown_ = words;
+    onShower([&] { shower_->showState(words); });
 }
 
 // Lets seconds of the recorded game go by at the chosen speed, showing the

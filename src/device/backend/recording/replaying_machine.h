@@ -75,6 +75,8 @@ class ReplayingMachine : public Machine {
     void endIfRecorded(Call call);
     // Takes the watcher's keys; throws WatcherEnded on Q.
     void watcherKeys();
+    // Tells the shower the speed and a pause, when they changed.
+    void showState();
     void pace(double seconds);
     // Lets the game's clock go on to moment (hundredths) before it is read.
     void paceTo(std::int32_t moment);
@@ -107,6 +109,7 @@ class ReplayingMachine : public Machine {
 
     std::size_t speedIndex_ = 2;
     bool paused_ = false;
+    std::string stateShown_;
 };
 
 }  // namespace recording
