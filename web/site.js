@@ -472,7 +472,6 @@
             if (finished) return;
             makeStoreFolder(module, page.folder);
             sharedChartButton.hidden = !exists(module, storeFolder(sharedOwnFolder) + '/' + chartName);
-            if (finished) return;
             const kept = storeFolder(page.folder) + '/' + chartName;
             if (exists(module, kept)) {
                 copyChart(module, storeFolder(page.folder), '/play');

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The browser's storage taken away during play: the site's data cleared
-// during a game, or its deletion held up by another tab.
+// during a game, or deleted by another tab, which a tab of the game lets
+// through and another page may hold up.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -48,5 +49,23 @@ test('a deletion of the storage held up by another tab: the page says so and pla
     assert.match(await t.screenText(page), /Mem Ory/);
     assert.doesNotMatch(await t.pastChart(page), /Disk full|error/i);
     await holder.close();
+    await page.close();
+});
+
+test('a tab of the game lets the storage go when another deletes it, and saves after', async () => {
+    const page = await web.openPage();
+    const other = await web.browser.newPage();
+    await other.goto(web.server.url + 'style.css');
+    const deletion = await other.evaluate(() => new Promise((resolve) => {
+        const asked = indexedDB.deleteDatabase('/store');
+        asked.onsuccess = () => resolve('deleted');
+        asked.onblocked = () => resolve('held up');
+    }));
+    assert.equal(deletion, 'deleted');
+    await other.close();
+    const set = store.emptySet(2, 108);
+    await t.playToChart(page, set, 'After Deletion');
+    assert.doesNotMatch(await t.pastChart(page), /Disk full|error/i);
+    assert.ok((await store.storedFiles(page)).includes('/store/' + store.digestOf(set) + '/highscr.dat'));
     await page.close();
 });

@@ -31,20 +31,22 @@ test('files without a screen1.asc are refused as garvolk --here refuses a folder
 test('of a large screen file the game is handed what it may read, and an unreadable one is named', async () => {
     const [first] = store.emptySet(1, 101);
     const folder = path.dirname(first);
-    // 1.5 GB that take no room on the disk.
     const large = path.join(folder, 'screen2.asc');
-    fs.closeSync(fs.openSync(large, 'w'));
-    fs.truncateSync(large, 1536 * 1024 * 1024);
     const page = await web.openPage();
-    await t.openOwn(page, [first, large]);
-    const handed = new Map(await page.evaluate(() => window.gamePage.handed));
-    assert.equal(handed.get('screen2.asc'), 1024 * 1024 + 1);
-    assert.equal(handed.get('screen1.asc'), fs.statSync(first).size);
-    // The second screen reads on past what the game may read, as natively.
-    await t.press(page, 'n', 'Enter');
-    const end = await t.ended(page);
-    assert.equal(end.status, 1);
-    assert.match(end.message, /error 7: Out of memory in screen 2 \(screen2\.asc\)/);
+    // 1.5 GB and 3 GB, which take no room on the disk.
+    for (const mib of [1536, 3072]) {
+        fs.closeSync(fs.openSync(large, 'w'));
+        fs.truncateSync(large, mib * 1024 * 1024);
+        await t.openOwn(page, [first, large]);
+        const handed = new Map(await page.evaluate(() => window.gamePage.handed));
+        assert.equal(handed.get('screen2.asc'), 1024 * 1024 + 1);
+        assert.equal(handed.get('screen1.asc'), fs.statSync(first).size);
+        // The second screen reads on past what the game may read, as natively.
+        await t.press(page, 'n', 'Enter');
+        const end = await t.ended(page);
+        assert.equal(end.status, 1);
+        assert.match(end.message, /error 7: Out of memory in screen 2 \(screen2\.asc\)/);
+    }
     await page.close();
 
     // A file the browser cannot read at all, as one changed on the disk
