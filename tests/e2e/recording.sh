@@ -134,6 +134,8 @@ wait_text controls "End of the recording"
 ((SECONDS - started <= 6)) || fail "sixteen times as fast took $((SECONDS - started)) s"
 keys controls x
 [[ $(status_of controls) == 0 ]] || fail "the fast replay ended with $(status_of controls)"
+[[ $(tmux_ display-message -p -t controls '#{pane_title}') != GARVOLK* ]] ||
+    fail "the terminal's title was not put back: $(tmux_ display-message -p -t controls '#{pane_title}')"
 tmux_ new-session -d -s quit -x 80 -y 25 -c "$work" \
     "$silent_card $recorder replay '$rec' 2>'$work/quit.err'; echo \$? >'$work/quit.status'; sleep 60"
 wait_text quit "Binbags carried:"
