@@ -38,6 +38,7 @@ TEST_F(Clients, CheckSaysWhatTheServerWouldAnswerWithoutARank) {
     const Ran honest = runProgram({chartProgram, "check", file("honest.rec")});
     EXPECT_EQ(honest.status, 0) << honest.err;
     const auto answer = nlohmann::json::parse(honest.out);
+    ASSERT_TRUE(answer.contains("runs")) << honest.out;
     ASSERT_EQ(answer["runs"].size(), 1u);
     EXPECT_EQ(answer["runs"][0]["name"], "Ann");
     EXPECT_EQ(answer["runs"][0]["ending"], "completed");
@@ -45,6 +46,7 @@ TEST_F(Clients, CheckSaysWhatTheServerWouldAnswerWithoutARank) {
 
     const Ran tampered = runProgram({chartProgram, "check", file("tampered.rec")});
     EXPECT_EQ(tampered.status, 1);
+    ASSERT_TRUE(nlohmann::json::parse(tampered.out).contains("error")) << tampered.out;
     EXPECT_NE(nlohmann::json::parse(tampered.out)["error"].get<std::string>().find(
                   "The recording was refused: the replay left the recording"),
               std::string::npos)

@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
         chart::shutIn();
         const bool opened = std::fopen("/etc/hostname", "r") != nullptr;
         std::printf("{\"error\": \"%s\"}\n", opened ? "opened" : "refused");
-        return 0;
+        // Shut in, it ends as the verifier does: at once.
+        std::fflush(stdout);
+        std::_Exit(0);
     }
     return 3;
 }

@@ -45,7 +45,7 @@ TEST(Prison, ShutInTheVerifierCanOpenNoFile) {
 TEST(Prison, ARecordingThatWouldReplayForEverIsEnded) {
     WorkingDirectory dir;
     played::smallScreenHere();
-    chart::Verifier verifier(verifierProgram, {2, GARVOLK_SANITIZED ? 0 : 256, 20}, 1);
+    chart::Verifier verifier(verifierProgram, {2, GARVOLK_VERIFY_MEMORY_MB, 20}, 1);
     const chart::Verdict verdict = verifier.verify(tamper::endlessWait());
     EXPECT_TRUE(verdict.runs.empty());
     EXPECT_NE(verdict.refusal, "");
@@ -56,7 +56,7 @@ TEST(Prison, ARealGameIsVerifiedInItsOwnProgram) {
     WorkingDirectory dir;
     played::smallScreenHere();
     const std::string bytes = played::record({played::Game{{"RRLL"}, 1.0 / 3, "Ann"}});
-    chart::Verifier verifier(verifierProgram, {10, GARVOLK_SANITIZED ? 0 : 256, 30}, 2);
+    chart::Verifier verifier(verifierProgram, {10, GARVOLK_VERIFY_MEMORY_MB, 30}, 2);
     const chart::Verdict inPrison = verifier.verify(bytes);
     const chart::Verdict here = chart::verdictOf(bytes);
     EXPECT_EQ(inPrison, here);

@@ -49,9 +49,7 @@ ServerProcess::ServerProcess(const std::string& database, const std::string& scr
                                      "--screens",
                                      screens,
                                      "--rate",
-                                     "0",
-                                     "--verify-memory-megabytes",
-                                     GARVOLK_SANITIZED ? "0" : "256"};
+                                     "0"};
     try {
         pid_ = spawn(args, &actions);
     } catch (...) {

@@ -32,7 +32,7 @@ using nlohmann::json;
 using played::Game;
 
 const std::string verifierProgram = std::string(GARVOLK_BINARY_DIR) + "/garvolk-chart-verifier";
-constexpr int memoryLimit = GARVOLK_SANITIZED ? 0 : 256;
+constexpr int memoryLimit = GARVOLK_VERIFY_MEMORY_MB;
 
 class Server : public ::testing::TestWithParam<Side> {
   protected:
