@@ -21,10 +21,8 @@ const std::string verifierProgram = std::string(GARVOLK_BINARY_DIR) + "/garvolk-
 constexpr int memoryLimit = GARVOLK_SANITIZED ? 0 : 64;
 
 std::string hogRefusal(const char* mode, chart::Limits limits) {
-    setenv("GARVOLK_HOG", mode, 1);
     chart::Verifier verifier(hog, limits, 1);
-    const chart::Verdict verdict = verifier.verify("bytes");
-    unsetenv("GARVOLK_HOG");
+    const chart::Verdict verdict = verifier.verify(mode);
     EXPECT_TRUE(verdict.runs.empty()) << mode;
     return verdict.refusal;
 }
@@ -40,6 +38,12 @@ TEST(Prison, AVerifierPastItsLimitsIsEndedWithTheReason) {
 
 TEST(Prison, ShutInTheVerifierCanOpenNoFile) {
     EXPECT_EQ(hogRefusal("open", {5, memoryLimit, 20}), "refused");
+}
+
+TEST(Prison, TheVerifierIsHandedNoneOfTheServersEnvironment) {
+    setenv("PGPASSWORD", "a secret of the server's", 1);
+    EXPECT_EQ(hogRefusal("environment", {5, memoryLimit, 20}), "none");
+    unsetenv("PGPASSWORD");
 }
 
 TEST(Prison, ARecordingThatWouldReplayForEverIsEnded) {

@@ -46,7 +46,8 @@ class Server : public ::testing::TestWithParam<Side> {
         if (serving.joinable()) serving.join();
         resetState();
     }
-    void start(int rate = 0, std::vector<std::string> proxies = {}, int cpuSeconds = 10) {
+    void start(int rate = 0, std::vector<std::string> proxies = {}, int cpuSeconds = 10,
+               int mostSubmissions = 96) {
         store = chart::openStore(url);
         verifier = std::make_unique<chart::Verifier>(verifierProgram,
                                                      chart::Limits{cpuSeconds, memoryLimit, 30}, 4);
@@ -56,6 +57,7 @@ class Server : public ::testing::TestWithParam<Side> {
         options.trustedProxies = std::move(proxies);
         options.shippedBoard = shipped;
         options.threads = 8;
+        options.mostSubmissions = mostSubmissions;
         std::filesystem::create_directory(dir.path() / "site");
         dir.write("site/index.html", "<!DOCTYPE html><title>the web edition</title>");
         options.site = (dir.path() / "site").string();
@@ -229,7 +231,7 @@ TEST_P(Server, TamperedRecordingsAreRefusedWithTheirReasonsAndTheBoardUnchanged)
 }
 
 TEST_P(Server, ReadsAreAnsweredWhileARunIsVerified) {
-    start(0, {}, 3);
+    start(0, {}, 3, 1);
     std::atomic<bool> verified{false};
     std::thread slow([&] {
         httplib::Client other("127.0.0.1", port);
@@ -241,10 +243,19 @@ TEST_P(Server, ReadsAreAnsweredWhileARunIsVerified) {
             EXPECT_EQ(res->status, 422) << res->body;
         }
     });
-    // The board is answered while the endless replay still runs.
+    // Past the submissions it takes at once, one more is turned away at
+    // once, while the board is answered all the while.
+    const std::string honest = played::record({Game{{"RRLL"}, 1.0 / 3, "Ann"}});
+    std::string retryAfter;
+    for (int tries = 0; tries < 500 && !verified && retryAfter.empty(); ++tries) {
+        auto res = post(honest);
+        ASSERT_TRUE(res);
+        if (res->status == 503) retryAfter = res->get_header_value("Retry-After");
+    }
+    EXPECT_FALSE(verified) << "the endless replay ended before another was turned away";
+    EXPECT_EQ(retryAfter, "1");
     const json boards = getJson("/api/boards");
     EXPECT_TRUE(boards["boards"].is_array());
-    EXPECT_FALSE(verified);
     slow.join();
     EXPECT_EQ(getJson("/healthz")["ok"], true);
 }
