@@ -12,7 +12,6 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "device/backend/scripted/scripted_machine.h"
@@ -22,6 +21,7 @@
 #include "file_trials.h"
 #include "game_fixture.h"
 #include "golden.h"
+#include "saves_ahead.h"
 #include "scores/chart_format.h"
 #include "state/state.h"
 
@@ -632,24 +632,10 @@ TEST_F(Chart, TheStartingChartLoads) {
 
 }  // namespace
 
-// A machine that saves an entry ahead, as the web page's does: at once, when
-// the name is in, and the save the game makes after the chart then finds it
-// made. What the file holds once the chart is shown is kept.
-class SavesAhead : public ScriptedMachine {
+// What the chart file holds once the chart is shown, on a machine that saves
+// ahead.
+class ChartSeen : public SavesAhead<ScriptedMachine> {
   public:
-    void saveAhead(const std::string&, const std::function<void()>& save) override {
-        save();
-        ahead_ = true;
-    }
-    std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
-                                       const std::function<bool()>& endingAsked) override {
-        made_ = std::exchange(ahead_, false);
-        return ScriptedMachine::holdFile(name, patience, endingAsked);
-    }
-    void writeFile(const std::string& name, const std::string& newName,
-                   std::string_view bytes) override {
-        if (!made_) ScriptedMachine::writeFile(name, newName, bytes);
-    }
     std::string pollKey() override {
         if (!atChart && devices().text.rowText(3).find("HIGH SCORE CHART") != std::string::npos) {
             std::ifstream in("highscr.dat", std::ios::binary);
@@ -658,17 +644,13 @@ class SavesAhead : public ScriptedMachine {
         return ScriptedMachine::pollKey();
     }
     std::optional<std::string> atChart;
-
-  private:
-    bool ahead_ = false;
-    bool made_ = false;
 };
 
 // An entry saved ahead is in the file by the time the chart is shown, placed
 // among the entries the file holds then (another game's since this one
 // loaded it), once; the chart shows the game's own table all the same.
 TEST_F(Chart, AnEntrySavedAheadIsInTheFileWhileTheChartShowsTheGamesOwn) {
-    SavesAhead ahead;
+    ChartSeen ahead;
     installDevices(ahead);
     dir.write("highscr.dat", "\"Ann\",300\r\n\"\",0\r\n\"\",0\r\n");
     setTable({{"", 0}, {"", 0}, {"", 0}});

@@ -472,7 +472,6 @@
             if (finished) return;
             makeStoreFolder(module, page.folder);
             sharedChartButton.hidden = !exists(module, storeFolder(sharedOwnFolder) + '/' + chartName);
-            if (finished) return;
             const kept = storeFolder(page.folder) + '/' + chartName;
             if (exists(module, kept)) {
                 copyChart(module, storeFolder(page.folder), '/play');
@@ -776,8 +775,8 @@
             document.body.classList.toggle('wide', wide);
             const side = document.getElementById('side');
             if (wide) {
-                width = window.innerWidth - Math.max(260, side.offsetWidth) - 12;
-                height = window.innerHeight - 8;
+                width = window.innerWidth - Math.max(260, side.offsetWidth);
+                height = window.innerHeight;
             } else {
                 // What the pad and the controls need, without the room they
                 // are given beyond it.

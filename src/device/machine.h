@@ -84,4 +84,11 @@ class Machine : public FileSide {
     // machine that keeps no tally ignores them.
     virtual void gameNews(GameNews) {}
     virtual void nameTaken(const std::string& /*name*/) {}
+
+    // A few words of the machine's own for the one watching, never over the
+    // game: a replay's speed and pause. The real machine shows them in the
+    // window's title and the terminal's, and on a row below the game where
+    // the terminal is taller than the game; a machine that shows nothing
+    // ignores them. "" for none.
+    virtual void showState(const std::string& /*words*/) {}
 };

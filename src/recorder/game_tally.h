@@ -32,6 +32,7 @@ class GameTally : public Machine {
 
     void attach(const Displays& displays) override { inner_.attach(displays); }
     std::string pollKey() override;
+    void readingLine(bool reading) override { inner_.readingLine(reading); }
     void idle(double until) override;
     double clock() override;
     bool openWindow() override;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A recording of any bytes, read by the one reader of recordings: it loads or
-// is refused with its reason, never anything else. One that loads and holds
-// no more answers than a short game is replayed as --check replays it: the
-// game ends, the recording runs out or the replay leaves it, and nothing else
-// escapes; what the check says of it holds no control byte.
+// is refused with its reason, never anything else. One that loads is replayed
+// as --check replays it, however long it says it is, within a small share of
+// what a check may cost: the game ends, the recording runs out, the replay
+// leaves it or refuses it past a bound, and nothing else escapes; what the
+// check says of it holds no control byte.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +15,15 @@
 #include "recorder/check_report.h"
 #include "recorder/session.h"
 
+namespace {
+
+// A replay takes at most this, for a fuzzer's many inputs: a small share of
+// the CPU a check may take, so every bound the recording passes on the way is
+// met, and the one on the CPU too.
+const recording::ReplayCost fuzzCost{0.02, 1.0 / 60000.0};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     recording::Recording rec;
     try {
@@ -23,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     expect(size >= recording::firstLine.size(), "bytes shorter than a header loaded");
-    if (answersIn(rec) > mostAnswers) return 0;
     playToAnEnd([&] {
-        const session::Replayed replayed = session::replay(rec);
+        const session::Replayed replayed = session::replay(rec, nullptr, fuzzCost);
+        expect(replayed.refused.empty() || replayed.exitStatus() == 2,
+               "a refused replay ended otherwise than as refused");
         // Whatever the recording holds, what the check says of it reaches the
         // terminal as text.
         std::string said = session::checkJson("r", replayed, "");

@@ -40,9 +40,7 @@ class RecordingMachine : public Machine {
                    std::string_view bytes) override;
     std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
                                        const std::function<bool()>& endingAsked) override;
-    void saveAhead(const std::string& name, const std::function<void()>& save) override {
-        inner_.saveAhead(name, save);
-    }
+    void saveAhead(const std::string& name, const std::function<void()>& save) override;
     void gameNews(GameNews news) override { inner_.gameNews(news); }
     void nameTaken(const std::string& name) override { inner_.nameTaken(name); }
 
@@ -58,6 +56,8 @@ class RecordingMachine : public Machine {
 
     Machine& inner_;
     Writer& writer_;
+    // A save made ahead is under way: its file calls are not recorded.
+    bool aside_ = false;
     Observed observed_;
     std::function<double()> flushClock_;
     double lastFlush_ = 0;

@@ -42,6 +42,7 @@
     X(SDL_SetWindowFullscreen)            \
     X(SDL_SetWindowIcon)                  \
     X(SDL_SetWindowMinimumSize)           \
+    X(SDL_SetWindowTitle)                 \
     X(SDL_ShowWindow)                     \
     X(SDL_StartTextInput)                 \
     X(SDL_UpdateTexture)                  \

@@ -135,6 +135,11 @@ class SdlWindow : public WindowPort {
         return found;
     }
 
+    void setTitle(const std::string& title) override {
+        title_ = title;
+        if (window_) sdl_->SDL_SetWindowTitle(window_, title_.c_str());
+    }
+
   private:
     // Sleeps until the window has an event, alsoFd has input, or ms pass;
     // false when nothing came. SDL has already taken in what the X server sent
@@ -188,7 +193,7 @@ class SdlWindow : public WindowPort {
             refreshMs_ = Uint32(1000 / mode.refresh_rate);
         sdl_->SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         window_ =
-            sdl_->SDL_CreateWindow("GARVOLK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+            sdl_->SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return false;
         showIcon();
@@ -307,6 +312,7 @@ class SdlWindow : public WindowPort {
     // Set once the window is first made, and kept: SDL stays loaded.
     const SdlLibrary* sdl_ = nullptr;
     SDL_Window* window_ = nullptr;
+    std::string title_ = "GARVOLK";
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int xFd_ = -1;
