@@ -201,8 +201,10 @@ void ChartServer::routes() {
         page(req, req.matches[1], res);
     });
 
-    http.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
-        sendJson(res, 200, {{"ok", true}});
+    // What an operator's probe wants: that it answers, and how many
+    // submissions it is taking now.
+    http.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
+        sendJson(res, 200, {{"ok", true}, {"submissions", submitting_.load()}});
     });
 
     if (!options_.site.empty() && !http.set_mount_point("/play", options_.site))

@@ -32,6 +32,7 @@ using nlohmann::json;
 using played::Game;
 
 const std::string verifierProgram = std::string(GARVOLK_BINARY_DIR) + "/garvolk-chart-verifier";
+const std::string hogProgram = std::string(GARVOLK_BINARY_DIR) + "/tests/chart/garvolk_chart_hog";
 constexpr int memoryLimit = GARVOLK_VERIFY_MEMORY_MB;
 
 class Server : public ::testing::TestWithParam<Side> {
@@ -46,11 +47,11 @@ class Server : public ::testing::TestWithParam<Side> {
         if (serving.joinable()) serving.join();
         resetState();
     }
-    void start(int rate = 0, std::vector<std::string> proxies = {}, int cpuSeconds = 10,
-               int mostSubmissions = 96) {
+    void start(int rate = 0, std::vector<std::string> proxies = {}, int mostSubmissions = 96,
+               const std::string& program = verifierProgram, int wallSeconds = 30) {
         store = chart::openStore(url);
-        verifier = std::make_unique<chart::Verifier>(verifierProgram,
-                                                     chart::Limits{cpuSeconds, memoryLimit, 30}, 4);
+        verifier = std::make_unique<chart::Verifier>(
+            program, chart::Limits{10, memoryLimit, wallSeconds}, 4);
         chart::ServerOptions options;
         options.port = 0;
         options.ratePerMinute = rate;
@@ -214,6 +215,7 @@ TEST_P(Server, TamperedRecordingsAreRefusedWithTheirReasonsAndTheBoardUnchanged)
          changed([](recording::Recording& r) { r.ending->last.counters[1] += 1000; }), 422},
         {"not a recording", "GARVOLK recording?\n", 422},
         {"a zlib bomb", tamper::zlibBomb(60, recording::largestFile), 422},
+        {"a wait for ever", tamper::endlessWait(), 422},
     };
     for (const auto& c : cases) {
         auto res = post(c.bytes);
@@ -231,29 +233,30 @@ TEST_P(Server, TamperedRecordingsAreRefusedWithTheirReasonsAndTheBoardUnchanged)
 }
 
 TEST_P(Server, ReadsAreAnsweredWhileARunIsVerified) {
-    start(0, {}, 3, 1);
+    // A verifier that takes its whole time, 2 s, and is ended.
+    start(0, {}, 1, hogProgram, 2);
     std::atomic<bool> verified{false};
     std::thread slow([&] {
         httplib::Client other("127.0.0.1", port);
         other.set_read_timeout(60);
-        auto res = other.Post("/api/runs", tamper::endlessWait(), "application/octet-stream");
+        auto res = other.Post("/api/runs", "sleep", "application/octet-stream");
         verified = true;
         EXPECT_TRUE(res);
         if (res) {
             EXPECT_EQ(res->status, 422) << res->body;
         }
     });
-    // Past the submissions it takes at once, one more is turned away at
-    // once, while the board is answered all the while.
-    const std::string honest = played::record({Game{{"RRLL"}, 1.0 / 3, "Ann"}});
-    std::string retryAfter;
-    for (int tries = 0; tries < 500 && !verified && retryAfter.empty(); ++tries) {
-        auto res = post(honest);
-        ASSERT_TRUE(res);
-        if (res->status == 503) retryAfter = res->get_header_value("Retry-After");
-    }
-    EXPECT_FALSE(verified) << "the endless replay ended before another was turned away";
-    EXPECT_EQ(retryAfter, "1");
+    // Once the server says it is taking the slow one, one more is turned
+    // away at once, while the board is answered all the while.
+    bool taken = false;
+    for (int looks = 0; looks < 10000 && !taken && !verified; ++looks)
+        taken = getJson("/healthz")["submissions"] == 1;
+    ASSERT_TRUE(taken);
+    auto turnedAway = post(played::record({Game{{"RRLL"}, 1.0 / 3, "Ann"}}));
+    ASSERT_TRUE(turnedAway);
+    EXPECT_EQ(turnedAway->status, 503) << turnedAway->body;
+    EXPECT_EQ(turnedAway->get_header_value("Retry-After"), "1");
+    EXPECT_FALSE(verified) << "the slow verification ended before another was turned away";
     const json boards = getJson("/api/boards");
     EXPECT_TRUE(boards["boards"].is_array());
     slow.join();
