@@ -109,15 +109,13 @@ void WebMachine::present() {
     CanvasPicture::Rect changed = picture_.draw(*displays_, page_now_ms());
     if (changed.w > 0)
         page_show_picture(picture_.rgba(), changed.x, changed.y, changed.w, changed.h);
-    // The line editor's caret is shown exactly while a line is read: the page
-    // then offers the phone's own keyboard and reads the prompt out. The page
-    // hears of a line's end before the screen that follows it, and of a
-    // line's start after the screen that holds its prompt.
-    const bool reading = displays_->caret.visible;
-    if (lineRead_ && !reading) page_line_read(0, displays_->caret.row);
+    // The page hears of a line's end before the screen that follows it, and
+    // of a line's start after the screen that holds its prompt, which stands
+    // where the caret does.
+    if (lineRead_ && !reading_) page_line_read(0, displays_->caret.row);
     presentText();
-    if (!lineRead_ && reading) page_line_read(1, displays_->caret.row);
-    lineRead_ = reading;
+    if (!lineRead_ && reading_) page_line_read(1, displays_->caret.row);
+    lineRead_ = reading_;
 }
 
 void WebMachine::presentText() {

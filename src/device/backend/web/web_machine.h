@@ -24,7 +24,12 @@ class WebMachine : public Machine {
 
     void attach(const Displays& displays) override { displays_ = &displays; }
     std::string pollKey() override;
-    void readingLine(bool reading) override { keys_.readingLine(reading); }
+    // While a line is read the page also offers the phone's own keyboard and
+    // reads the prompt out; it hears of it with the screen that shows it.
+    void readingLine(bool reading) override {
+        keys_.readingLine(reading);
+        reading_ = reading;
+    }
     void idle(double until) override;
     double clock() override;
     // The canvas is always there: the graphics display is always shown.
@@ -61,7 +66,8 @@ class WebMachine : public Machine {
     // The text screen and version the page's text was last made from.
     const TextScreen* textFrom_ = nullptr;
     std::uint64_t textVersion_ = 0;
-    // Whether the page was last told a line is being read.
+    // Whether a line is being read, and whether the page was last told so.
+    bool reading_ = false;
     bool lineRead_ = false;
     WebSpeaker speaker_;
     AnimationPacer pacer_;
