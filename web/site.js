@@ -52,6 +52,13 @@
         fit: () => fit(),
         focusGame: () => canvas.focus(),
         startAudio: () => startAudio(),
+        // The recording of the last game played (not watched): its bytes so
+        // far, and whether its program has ended, which makes it whole.
+        recording: () => (played ? { bytes: played.recordingBytes(), whole: played.finished } : null),
+        // Replays a recording on the canvas, ending whatever runs now.
+        watch: (bytes) => startWatch(bytes),
+        playShipped: () => playShipped(),
+        running: () => !!running,
     };
     window.garvolk = hub;
     const tell = (name, detail) => document.dispatchEvent(new CustomEvent(name, { detail: detail }));
@@ -150,17 +157,52 @@
 
     const chartName = 'highscr.dat';
     let running = null;
+    // The last program that played a game rather than replaying one.
+    let played = null;
 
     // One program's side of the page.
-    function makePage(folder) {
+    function makePage(folder, watching) {
         const keys = [];
+        // The recording's bytes as the recording machine hands them over; the
+        // many small pieces of a long game are joined now and then.
+        const recorded = [];
+        let recordedSize = 0;
         let wake = null;
         let timer = 0;
         let release = null;
         const page = {
             folder: folder,
+            watching: watching,
             stopped: false,
             finished: false,
+            recorded(bytes) {
+                if (page.stopped) return;
+                recorded.push(bytes);
+                recordedSize += bytes.length;
+                if (recorded.length > 64) recorded.splice(0, recorded.length, page.recordingBytes());
+            },
+            recordingBytes() {
+                const all = new Uint8Array(recordedSize);
+                let at = 0;
+                for (const piece of recorded) {
+                    all.set(piece, at);
+                    at += piece.length;
+                }
+                return all;
+            },
+            recordingSize: () => recordedSize,
+            gameNews(news) {
+                if (!page.stopped) tell('garvolk-news', { news: news });
+            },
+            watchEnded(status, said, diverged, refused) {
+                page.finished = true;
+                if (page.stopped) return;
+                tell('garvolk-line', { reading: false, row: 0 });
+                watch.ended = { status: status, message: said, diverged: diverged, refused: refused };
+                tell('garvolk-watched', watch.ended);
+                restartButton.hidden = false;
+                restartButton.focus();
+            },
             key(k) {
                 if (page.stopped || page.finished) return;
                 watch.keys.push({ key: k.slice(3), at: performance.now() });
@@ -345,13 +387,16 @@
     }
 
     // Starts a fresh program on the folder's files.
-    async function start(folder, files) {
+    async function start(folder, files, watching) {
         if (running) running.stop();
         restartButton.hidden = true;
         watch.ended = null;
         say('');
-        const page = makePage(folder);
+        const page = makePage(folder, watching);
         running = page;
+        if (!watching) played = page;
+        document.body.classList.toggle('watching', !!watching);
+        tell('garvolk-started', { watching: !!watching });
         // The screen of the program before is gone with it.
         showLines([]);
         tell('garvolk-text', { lines: [] });
@@ -360,7 +405,10 @@
             const wasm = await compiled;
             module = await createGame({
                 page: page,
-                preRun: [(m) => {
+                // A replay opens no file and never touches the charts: it
+                // has no play folder.
+                arguments: watching ? ['watch'] : [],
+                preRun: watching ? [] : [(m) => {
                     m.addRunDependency('play folder');
                     preparePlay(m, folder, files, () => m.removeRunDependency('play folder'));
                 }],
@@ -382,6 +430,14 @@
             return;
         }
         page.module = module;
+    }
+
+    // The visitor's recording, watched; the restart button then plays the
+    // screens played before.
+    async function startWatch(bytes) {
+        watch.started += 1;
+        await start('watch', null, bytes);
+        canvas.focus();
     }
 
     let current = { folder: 'shipped', files: null };
@@ -461,7 +517,8 @@
     });
 
     restartButton.addEventListener('click', () => {
-        start(current.folder, current.files).then(() => canvas.focus());
+        (current.files ? start(current.folder, current.files) : playShipped())
+            .then(() => canvas.focus());
     });
     // A game in play is ended only when the visitor says so.
     shippedButton.addEventListener('click', () => {
@@ -533,5 +590,6 @@
     });
     fit();
     canvas.focus();
-    playShipped();
+    // A page opened to watch a recording starts with it (recording.js).
+    if (!/^#watch=/.test(location.hash)) playShipped();
 })();

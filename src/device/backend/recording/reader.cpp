@@ -248,6 +248,10 @@ std::size_t readHeader(std::string_view bytes, Recording& rec) {
 
 }  // namespace
 
+std::string PackedBytes::unpacked() const {
+    return unpack(packed, size, largestFile);
+}
+
 Recording readRecording(std::string_view bytes) {
     if (bytes.size() > largestRecording) throw RecordingError{"it is larger than any recording"};
     Recording rec;

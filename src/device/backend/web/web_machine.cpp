@@ -13,6 +13,9 @@
 
 namespace {
 
+// The page's number for a name the chart took, after the game's own news.
+constexpr int nameTakenNews = int(GameNews::quit) + 1;
+
 // The chart under the tabs' shared lock: it is in the browser's storage before
 // a kept save returns; a save that fails keeps nothing of it.
 class TabsHold : public FileHold {
@@ -38,6 +41,14 @@ class TabsHold : public FileHold {
 std::unique_ptr<FileHold> WebMachine::holdFile(const std::string&, double,
                                                const std::function<bool()>&) {
     return std::make_unique<TabsHold>();
+}
+
+void WebMachine::gameNews(GameNews news) {
+    page_game_news(int(news));
+}
+
+void WebMachine::nameTaken(const std::string&) {
+    page_game_news(nameTakenNews);
 }
 
 bool WebMachine::takeKeys() {

@@ -35,6 +35,9 @@ class WebMachine : public Machine {
     // storage and, when kept, puts it back there before it lets go.
     std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
                                        const std::function<bool()>& endingAsked) override;
+    // The page offers the shared chart a run once its game has ended.
+    void gameNews(GameNews news) override;
+    void nameTaken(const std::string& name) override;
 
     // Tells the page how the program ended: the exit status and what the
     // terminal would have said, line by line.
