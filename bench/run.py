@@ -34,6 +34,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from terminal_screen import TerminalScreen  # noqa: E402
+import chart  # noqa: E402
 
 COLS, ROWS = 80, 25
 QUESTION = "Do you require VGA graphics mode ?"
@@ -544,14 +545,24 @@ ROWS_OF_TABLE = [
     ("start", "start -> the question in a terminal", "ms", 30.0, 1),
     ("start with a card", "the same with ALSA's null device as the card", "ms", None, 1),
     ("peak", "peak memory in a terminal (VmHWM)", "MB", 9.0, 1),
-    ("web question", "web page: navigation -> the question, on 127.0.0.1", "ms", 300.0, 0),
+    ("web question", "web page: navigation -> the question, first visit, on 127.0.0.1", "ms", 300.0, 0),
+    ("web offline question", "web page: navigation -> the question, server stopped, from the page's copy", "ms", 200.0, 0),
     ("web cpu", "web page waiting at a key in play: renderer CPU", "% core", 1.0, 2),
     ("web key median", f"web page: key event -> frame of the changed canvas, median of {STEPS}", "ms", 20.0, 1),
     ("web key p99", f"web page: key event -> frame of the changed canvas, p99 of {STEPS}", "ms", None, 1),
-    ("web bytes", "web page: bytes a visitor downloads, gzip -9", "KB", 250.0, 1),
+    ("web touch median", f"web page: touch on a pad arrow -> frame of the changed canvas, median of {STEPS}", "ms", 20.0, 1),
+    ("web bytes", "web page: bytes a visitor downloads, gzip -9, the offline copy included", "KB", 250.0, 1),
+    ("chart verifications", "chart: verifications a second on one core, a 65 s game", "/s", 50.0, 0),
+    ("chart post p99", f"chart: POST /api/runs p99, {chart.CLIENTS} clients, SQLite, --rate 0", "ms", 250.0, 1),
+    ("chart get p99", "chart: GET /api/boards/ID/runs p99 under that load", "ms", 20.0, 1),
+    ("chart memory", "chart: server memory under that load (peak RSS)", "MB", 100.0, 1),
 ]
 
-WEB_ROWS = ("web question", "web cpu", "web key median", "web key p99", "web bytes")
+# The figures that meet their target at or above it.
+AT_LEAST = {"chart verifications"}
+
+WEB_ROWS = ("web question", "web offline question", "web cpu", "web key median", "web key p99",
+            "web touch median", "web bytes")
 
 
 def web_session(site, runs, figures):
@@ -568,6 +579,7 @@ def web_session(site, runs, figures):
         raise BenchError(f"the web page: {out.stderr.strip().splitlines()[-1] if out.stderr.strip() else out.returncode}")
     found = json.loads(out.stdout)
     figures["web question"] += found["question"]
+    figures["web offline question"] += found["offlineQuestion"]
     figures["web cpu"] += found["waitingCpu"]
     figures["web bytes"] += [b / 1000 for b in found["bytes"]]
     steps = found["keyToCanvas"]
@@ -576,6 +588,9 @@ def web_session(site, runs, figures):
         run = steps[i : i + STEPS]
         figures["web key median"].append(median(run))
         figures["web key p99"].append(percentile(run, 99))
+    touches = found["touchToCanvas"]
+    for i in range(0, len(touches), STEPS):
+        figures["web touch median"].append(median(touches[i : i + STEPS]))
 
 
 def web_missing(site):
@@ -611,10 +626,12 @@ def table(game, peer, peer_name, notes, inproc):
     lines, missed = [header], 0
     for key, what, unit, target, decimals in ROWS_OF_TABLE:
         samples = game.get(key, [])
-        row = [what, unit, cell(samples, decimals), "—" if target is None else f"<= {target:g}"]
+        at_least = key in AT_LEAST
+        row = [what, unit, cell(samples, decimals),
+               "—" if target is None else f"{'>=' if at_least else '<='} {target:g}"]
         if target is None or not samples:
             row.append("—" if samples else notes.get(key, "not measured"))
-        elif median(samples) <= target:
+        elif (median(samples) >= target) if at_least else (median(samples) <= target):
             row.append("met")
         else:
             row.append("MISSED")
@@ -779,6 +796,12 @@ def main():
                 web_session(os.path.abspath(args.site), args.runs, figures["game"])
             except (BenchError, subprocess.TimeoutExpired, ValueError) as e:
                 failed.append(str(e))
+
+        try:
+            for key, values in chart.session(build, work, say).items():
+                figures["game"][key] += values
+        except (chart.ChartError, subprocess.CalledProcessError, OSError) as e:
+            failed.append(f"the chart server: {e}")
 
         if os.access(bench, os.X_OK):
             say("in-process benchmarks")

@@ -50,7 +50,7 @@ add_custom_command(OUTPUT ${GARVOLK_ICON}
 # The manual pages carry the version; the package's are compressed, as
 # Debian's are.
 set(GARVOLK_MAN_PAGES)
-foreach(page garvolk.6 garvolk-screen.6)
+foreach(page garvolk.6 garvolk-screen.6 garvolk-chart.6)
     configure_file(${CMAKE_SOURCE_DIR}/docs/man/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
     if(GARVOLK_LAYOUT STREQUAL "games")
         add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
@@ -81,7 +81,8 @@ install(TARGETS garvolk garvolk-recorder RUNTIME DESTINATION ${GARVOLK_GAME_DIR}
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
         foreach(program ${GARVOLK_BIN_DIR}/garvolk ${GARVOLK_BIN_DIR}/garvolk-screen ${GARVOLK_GAME_DIR}/garvolk
-                ${GARVOLK_GAME_DIR}/garvolk-recorder)
+                ${GARVOLK_GAME_DIR}/garvolk-recorder ${GARVOLK_BIN_DIR}/garvolk-chart
+                ${GARVOLK_GAME_DIR}/garvolk-chart-verifier)
             execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
@@ -106,8 +107,10 @@ install(FILES ${GARVOLK_MAN_PAGES} DESTINATION ${GARVOLK_MAN_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/garvolk.desktop DESTINATION share/applications)
 install(FILES ${GARVOLK_ICON} DESTINATION share/icons/hicolor/64x64/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CHANGELOG.md
-    ${CMAKE_SOURCE_DIR}/docs/recordings.md
+    ${CMAKE_SOURCE_DIR}/docs/recordings.md ${CMAKE_SOURCE_DIR}/docs/chart-server.md
     DESTINATION ${GARVOLK_DOC_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/garvolk-chart.service
+    DESTINATION ${GARVOLK_DOC_DIR}/examples)
 if(GARVOLK_LAYOUT STREQUAL "games")
     # Debian's form of the licence notice; the licence itself is in
     # /usr/share/common-licenses. The package's own changelog, compressed as
@@ -131,7 +134,8 @@ items every step may spill one, and the dogs end the game.
 
 GARVOLK plays in a terminal (80x25 colour text) or in a 640x480 sixteen-colour
 window, with speaker sound. garvolk-screen checks, signs and solves the screens
-a player writes.")
+a player writes. garvolk-chart serves a shared chart that replays every
+recording sent to it before it ranks the run.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

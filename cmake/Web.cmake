@@ -46,7 +46,7 @@ list(APPEND WEB_SOURCES
 
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(PAGE_LIBRARY ${CMAKE_SOURCE_DIR}/src/device/backend/web/page.js)
-add_executable(garvolk-web src/programs/web_main.cpp ${WEB_SOURCES})
+add_executable(garvolk-web src/programs/web_main.cpp src/programs/web_page_calls.cpp ${WEB_SOURCES})
 target_compile_definitions(garvolk-web PRIVATE GARVOLK_VERSION="${PROJECT_VERSION}")
 set_target_properties(garvolk-web PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR}
     LINK_DEPENDS ${PAGE_LIBRARY})
@@ -57,19 +57,32 @@ target_link_options(garvolk-web PRIVATE
     -fexceptions
     -sASYNCIFY
     "-sASYNCIFY_IMPORTS=['page_wait','page_chart_lock','page_chart_unlock','page_deflate','page_inflate']"
+    "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_file_bytes_handed','_web_chart_refusal']"
     -sASYNCIFY_STACK_SIZE=65536
     -sMODULARIZE
     -sEXPORT_NAME=createGame
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH
     -sEXIT_RUNTIME=0
-    "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','UTF8ToString']"
     -lidbfs.js
     --js-library ${PAGE_LIBRARY})
 
+# The speaker's voice for the page's audio worklet: the native tone queue and
+# voice on their own, a module with no loader, which the worklet instantiates
+# on the sound's thread.
+add_executable(garvolk-voice src/device/backend/web/voice/voice_calls.cpp
+    ${CMAKE_SOURCE_DIR}/src/device/backend/audio/speaker_voice.cpp
+    ${CMAKE_SOURCE_DIR}/src/device/backend/audio/tone_queue.cpp)
+set_target_properties(garvolk-voice PROPERTIES OUTPUT_NAME voice SUFFIX .wasm
+    RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR})
+target_compile_options(garvolk-voice PRIVATE -fno-exceptions)
+target_link_options(garvolk-voice PRIVATE -fno-exceptions -sSTANDALONE_WASM --no-entry
+    -sALLOW_MEMORY_GROWTH)
+
 # The page, and the game's data beside it with the list the page fetches.
 # The offline worker is written by the seal, below.
-file(GLOB PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+file(GLOB PAGE_FILES LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
 list(REMOVE_ITEM PAGE_FILES ${CMAKE_SOURCE_DIR}/web/sw.js)
 set(SITE_OUTPUTS)
 foreach(page_file ${PAGE_FILES})
@@ -79,6 +92,25 @@ foreach(page_file ${PAGE_FILES})
         DEPENDS ${page_file} VERBATIM)
     list(APPEND SITE_OUTPUTS ${SITE_DIR}/${page_name})
 endforeach()
+# SHA-256 for a page that is no secure context (the browser then gives none):
+# the npm package web/vendor's lock file pins, its modules as they are, which
+# the page imports only there.
+set(VENDOR_DIR ${CMAKE_BINARY_DIR}/vendor)
+set(HASHES_MODULES sha2.js _md.js _u64.js utils.js LICENSE)
+set(HASHES_OUTPUTS)
+foreach(module ${HASHES_MODULES})
+    list(APPEND HASHES_OUTPUTS ${SITE_DIR}/noble-hashes/${module})
+endforeach()
+add_custom_command(OUTPUT ${HASHES_OUTPUTS}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VENDOR_DIR} ${SITE_DIR}/noble-hashes
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/vendor/package.json
+        ${CMAKE_SOURCE_DIR}/web/vendor/package-lock.json ${VENDOR_DIR}
+    COMMAND npm ci --no-audit --no-fund --ignore-scripts --prefix ${VENDOR_DIR}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${VENDOR_DIR}/node_modules/@noble/hashes
+        ${CMAKE_COMMAND} -E copy ${HASHES_MODULES} ${SITE_DIR}/noble-hashes
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/vendor/package.json ${CMAKE_SOURCE_DIR}/web/vendor/package-lock.json
+    VERBATIM)
+list(APPEND SITE_OUTPUTS ${HASHES_OUTPUTS})
 # The game's own icon, for the page and for a phone's home screen.
 set(GARVOLK_ICON_TOOL ${GARVOLK_NATIVE_TOOLS}/garvolk-icon)
 foreach(size 192 512)
@@ -99,4 +131,4 @@ add_custom_target(site-seal ALL
     COMMAND ${CMAKE_COMMAND} -DSITE=${SITE_DIR} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
         -P ${CMAKE_SOURCE_DIR}/cmake/WebSeal.cmake
     VERBATIM)
-add_dependencies(site-seal site garvolk-web)
+add_dependencies(site-seal site garvolk-web garvolk-voice)

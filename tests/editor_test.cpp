@@ -508,6 +508,60 @@ TEST_F(EditorTest, TheViewPagesInStepsOfFourAndTheTallTerminalShowsAll) {
     EXPECT_NE(shown(e).find("at least 80x25"), std::string::npos);
 }
 
+// A message is its line alone, whole or in fewer words where the line is
+// short (the tall terminal's, beside the map), never cut inside a word; the
+// panel's row keeps the file's state and the pen's apart and whole.
+TEST_F(EditorTest, EveryMessageFitsItsLineWhole) {
+    // The text of a grid row from a column on, without its blank end.
+    auto line = [](const EditorGrid& grid, int row, int col) {
+        std::string text;
+        for (; col <= grid.width(); ++col) text += char(grid.at(row, col).glyph);
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    };
+    auto keys = [](std::string_view typed) {
+        return [typed](Editor& e) {
+            for (char c : typed) e.handle(c == '\r' ? key(KeyEvent::enter) : ch(char32_t(c)));
+        };
+    };
+    struct Case {
+        int height;
+        std::function<void(Editor&)> act;
+        const char* line;
+    };
+    const Case cases[] = {
+        {25, keys("m"), "corner marked: move to the other corner and press f to fill"},
+        {34, keys("m"), "corner marked: f fills to here"},
+        {34, keys("d"), "pen down: d or Esc lifts it"},
+        {34, keys("f"), "m marks a corner first"},
+        {34, keys("%"), "that key does nothing here"},
+        {25, keys("t0\r"),
+         "the time limit is 1 to 32767 seconds; Time limit in seconds (Enter, Esc): _"},
+        {34, keys("t0\r"), "1 to 32767 s; Time limit (s): _"},
+        {34,
+         [](Editor& e) {
+             e.tell("the game ended with exit status 0; back in the editor", false,
+                    {"the game ended with status 0"});
+         },
+         "the game ended with status 0"},
+        {34, [](Editor& e) { e.tell("a message said in many words with nothing shorter"); },
+         "a message said in many words with..."},
+    };
+    for (const Case& c : cases) {
+        Editor e = open("new.asc", 80, c.height);
+        // A longer message first: nothing of it may stay beside the next.
+        e.tell(
+            "the longest message of all, which fills the message line to its very end and "
+            "more");
+        c.act(e);
+        const int left = c.height == 25 ? 1 : 44;
+        EXPECT_EQ(line(e.render(), c.height, left), c.line) << c.height;
+    }
+    // Marked on a new screen at 80 columns: the state in fewer words.
+    Editor e = open("new.asc");
+    keys("m")(e);
+    EXPECT_EQ(line(e.render(), 2, 44), "new screen, not saved   corner marked");
+}
+
 TEST_F(EditorTest, PlayKeyHandsOverTheScreenAndKeepsCursorAndHistory) {
     Editor e = open("new.asc");
     go(e, 9, 9);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "file_trials.h"
 #include "game_fixture.h"
 #include "golden.h"
+#include "saves_ahead.h"
 #include "scores/chart_format.h"
 #include "state/state.h"
 
@@ -629,3 +631,36 @@ TEST_F(Chart, TheStartingChartLoads) {
 }
 
 }  // namespace
+
+// What the chart file holds once the chart is shown, on a machine that saves
+// ahead.
+class ChartSeen : public SavesAhead<ScriptedMachine> {
+  public:
+    std::string pollKey() override {
+        if (!atChart && devices().text.rowText(3).find("HIGH SCORE CHART") != std::string::npos) {
+            std::ifstream in("highscr.dat", std::ios::binary);
+            atChart = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return ScriptedMachine::pollKey();
+    }
+    std::optional<std::string> atChart;
+};
+
+// An entry saved ahead is in the file by the time the chart is shown, placed
+// among the entries the file holds then (another game's since this one
+// loaded it), once; the chart shows the game's own table all the same.
+TEST_F(Chart, AnEntrySavedAheadIsInTheFileWhileTheChartShowsTheGamesOwn) {
+    ChartSeen ahead;
+    installDevices(ahead);
+    dir.write("highscr.dat", "\"Ann\",300\r\n\"\",0\r\n\"\",0\r\n");
+    setTable({{"", 0}, {"", 0}, {"", 0}});
+    state.totalScore = 50;
+    ahead.type("Dot\r ");
+    enterHighScore();
+    EXPECT_FALSE(ahead.keysLeft());
+    const std::string saved = "\"Ann\",300\r\n\"Dot\",50\r\n\"\",0\r\n";
+    EXPECT_EQ(ahead.atChart, saved);
+    EXPECT_EQ(dir.read("highscr.dat"), saved);
+    EXPECT_NE(devices().text.rowText(6).find("Dot"), std::string::npos);
+    EXPECT_EQ(devices().text.rowText(6).find("Ann"), std::string::npos);
+}

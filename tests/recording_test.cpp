@@ -18,19 +18,21 @@
 #include <string>
 #include <vector>
 
+#include "device/backend/recording/bytes.h"
 #include "device/backend/recording/recording_file.h"
 #include "device/backend/recording/replaying_machine.h"
 #include "device/backend/recording/writer.h"
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/devices.h"
-#include "device/file_lock.h"
 #include "device/error.h"
+#include "device/file_lock.h"
 #include "editor/demo.h"
 #include "editor/route.h"
 #include "failure/rule.h"
 #include "game/startup.h"
 #include "recorder/session.h"
 #include "recorder/witness.h"
+#include "saves_ahead.h"
 #include "screens/glyph_classes.h"
 #include "screens/screen_parser.h"
 #include "state/state.h"
@@ -243,9 +245,11 @@ const char* const mergedChart = "\"ANOTHER\",990\r\n\"TWO\",980\r\n\"THREE\",970
 class MergingMachine : public ScriptedMachine {
   public:
     // What happens to the chart while the game asks for another game.
-    explicit MergingMachine(std::function<void()> atAgain = [] {
-        std::ofstream("highscr.dat", std::ios::binary) << mergedChart;
-    }) : atAgain_(std::move(atAgain)) {}
+    explicit MergingMachine(std::function<void()> atAgain =
+                                [] {
+                                    std::ofstream("highscr.dat", std::ios::binary) << mergedChart;
+                                })
+        : atAgain_(std::move(atAgain)) {}
 
     std::string pollKey() override {
         const Caret& caret = devices().caret;
@@ -311,6 +315,24 @@ TEST_F(RecordingRun, TheChartIsReplayedAsEachReadFoundIt) {
     EXPECT_EQ(replayed.ending.status, 0);
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
     EXPECT_EQ(dir.read("highscr.dat"), chartAfter);
+}
+
+// A game on a machine that saves the entry ahead, as the web page's does,
+// replays natively: the save made ahead is not in the recording, and the
+// game's own save after the chart replays as the machine answered it.
+TEST_F(RecordingRun, ASaveMadeAheadIsNotRecordedAndTheGameReplays) {
+    oneEmptyScreen(dir);
+    SavesAhead<MergingMachine> player;
+    player.setBudget(3600);
+    const Recording rec = readRecording(recordOn(player));
+    int holds = 0;
+    for (const FileRecord& call : rec.fileCalls)
+        if (call.call == FileCall::hold && call.name == "highscr.dat") ++holds;
+    // The first game's own save; the second game quits before its chart.
+    EXPECT_EQ(holds, 1);
+    session::Replayed replayed = session::replay(rec);
+    EXPECT_EQ(replayed.diverged, "");
+    EXPECT_EQ(replayed.ending.status, 0);
 }
 
 // The chart's troubles come back in the replay as they came: a wait for its
@@ -481,6 +503,16 @@ TEST_F(RecordingRun, TenMinutesOfWaitingFoldIntoAFewRuns) {
     EXPECT_LT(bytes.size(), 32u * 1024) << "files hold " << files << " bytes";
 }
 
+// Why the bytes do not load as a recording, or "loaded".
+std::string refusal(const std::string& bytes) {
+    try {
+        readRecording(bytes);
+    } catch (const RecordingError& error) {
+        return error.reason;
+    }
+    return "loaded";
+}
+
 // Recordings that do not load, each with its reason.
 TEST_F(RecordingRun, BadRecordingsSayWhy) {
     ScriptedMachine player;
@@ -530,19 +562,141 @@ TEST_F(RecordingRun, BadRecordingsSayWhy) {
         {"bytes after the ending", good + "\x11", "it is corrupt: bytes after the ending"},
     };
     for (const Case& c : cases) {
-        try {
-            readRecording(c.bytes);
-            ADD_FAILURE() << c.what << " loaded";
-        } catch (const RecordingError& error) {
-            EXPECT_NE(error.reason.find(c.reason), std::string::npos)
-                << c.what << ": " << error.reason;
-        }
+        const std::string why = refusal(c.bytes);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
     }
     // Cut short anywhere after its files, a recording loads as far as it goes.
     const Recording whole = readRecording(good);
     const Recording cut = readRecording(good.substr(0, good.size() - 40));
     EXPECT_FALSE(cut.ending);
     EXPECT_LE(cut.checkpoints.size(), whole.checkpoints.size());
+}
+
+// What a recording may ask is bounded by what a game can do, and past any
+// bound it is refused with the reason, at once or as soon as the replay
+// meets it: no recording, however small, takes a core, all the memory or the
+// disk.
+TEST_F(RecordingRun, WhatARecordingMayAskIsBounded) {
+    // A recording of the given files and answers, made here.
+    auto made = [](const std::vector<StoredFile>& files, const std::function<void(Writer&)>& play,
+                   std::size_t counters = 1) {
+        std::string bytes;
+        Writer writer([&](std::string_view more) { bytes += more; });
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < counters; ++i) names.push_back("c" + std::to_string(i));
+        writer.header("1.0.0", "2026-12-18T12:00:00Z", names);
+        for (const StoredFile& file : files) writer.file(file);
+        writer.play();
+        play(writer);
+        writer.flush();
+        return bytes;
+    };
+    auto none = [](Writer&) {};
+    // A stored file by hand, its packed bytes followed by more.
+    auto withBytesAfterItsStream = [&] {
+        std::string bytes = made({}, none);
+        bytes.pop_back();  // the start of play
+        bytes += char(0x01);
+        putBytes(bytes, "screen1.asc");
+        bytes += char(1);
+        putNumber(bytes, 5);
+        putBytes(bytes, pack("bytes") + "more");
+        return bytes + char(0x02);
+    };
+    std::vector<StoredFile> fullFolder;
+    for (int n = 1; n <= 65; ++n)
+        fullFolder.push_back(
+            {"screen" + std::to_string(n) + ".asc", true, std::string(fileByteBound + 1, '\0')});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file larger than the game reads",
+         made({{"screen1.asc", true, std::string(fileByteBound + 2, ' ')}}, none),
+         "it is corrupt: a file size of 1048578"},
+        {"bytes after a stored file's stream", withBytesAfterItsStream(),
+         "it is corrupt: a stored file is damaged (screen1.asc)"},
+        {"more files than a play folder holds", made(fullFolder, none),
+         "its files hold more than any play folder"},
+        {"a clock that never moves",
+         made({},
+              [](Writer& w) {
+                  for (int i = 0; i < 100002; ++i) w.clock(3600000);
+              }),
+         "it reads the clock more than 100,000 times in a row without its moving"},
+        {"more than a day of play",
+         made({},
+              [](Writer& w) {
+                  for (std::int32_t at : {0, 4000000, 8000000, 3360000}) w.clock(at);
+              }),
+         "it holds more than 24 hours of play"},
+        {"more answers than a day of play",
+         made({},
+              [](Writer& w) {
+                  for (int i = 0; i < 800000; ++i) w.key("x");
+              }),
+         "its answers take more memory than a day of play takes"},
+    };
+    for (const Case& c : cases) {
+        const std::string why = refusal(c.bytes);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
+    }
+
+    // A file format 1 stored larger is cut to what the game reads of one.
+    std::string old = std::string(firstLine) + "format 1\nprogram 1.0.0\ndate d\ncounters\n\n";
+    old += char(0x01);
+    putBytes(old, "garvolk");
+    old += char(1);
+    putNumber(old, 2 * fileByteBound);
+    putBytes(old, pack(std::string(2 * fileByteBound, 'g')));
+    old += char(0x02);
+    const Recording cutToTheBound = readRecording(old);
+    ASSERT_EQ(cutToTheBound.files.size(), 1u);
+    EXPECT_EQ(cutToTheBound.files[0].bytes, std::string(fileByteBound + 1, 'g'));
+
+    // Bytes that are no recording are refused by their first line, however
+    // many follow.
+    EXPECT_THROW(checkFirstLine("GARVOLK recordinG"), RecordingError);
+    EXPECT_NO_THROW(checkFirstLine("GARVOLK rec"));
+
+    // The replay's own bounds: polls at one clock reading, and its CPU.
+    ScriptedMachine player;
+    scriptShortGame(player, false);
+    const Recording rec = readRecording(recordOn(player));
+    const session::Replayed spent = session::replay(rec, nullptr, ReplayCost{0, 0});
+    EXPECT_NE(spent.refused.find("its replay takes more than the 0.0 s of CPU its play allows"),
+              std::string::npos)
+        << spent.refused;
+    EXPECT_EQ(spent.exitStatus(), 2);
+    Recording polls;
+    polls.keys = {{"", std::uint64_t(1) << 62}};
+    ReplayingMachine polled(polls, witness::counters);
+    std::string refused;
+    try {
+        for (std::uint64_t n = 0; n <= mostPollsAtOneReading; ++n) polled.pollKey();
+    } catch (const RecordingError& error) {
+        refused = error.reason;
+    }
+    EXPECT_NE(refused.find("it polls the keyboard more than 100,000 times between two clock"),
+              std::string::npos)
+        << refused;
+
+    // A header naming more counters than the game keeps is told as such.
+    ScriptedMachine again;
+    scriptShortGame(again, false);
+    std::string more = recordOn(again);
+    const std::string counters = "counters ";
+    const std::size_t line = more.find("\n" + counters) + 1;
+    std::string names = more.substr(line, more.find('\n', line) - line);
+    for (std::size_t n = 13; n < 64; ++n) names += " extra" + std::to_string(n);
+    more.replace(line, more.find('\n', line) - line, names);
+    const session::Replayed told = session::replay(readRecording(more));
+    EXPECT_NE(
+        told.diverged.find("at key 1: the recording holds 64 counters where the game keeps 13"),
+        std::string::npos)
+        << told.diverged;
 }
 
 // The file a recording is written to is taken at once or refused at once:

@@ -197,6 +197,46 @@ TEST(WriterOnAnOddTerminal, ATerminalThatClearsInItsOwnColoursHasEveryCellDrawn)
     EXPECT_LE(bytes.size(), 80u * 25 + 25 * 8 + 64);
 }
 
+// The program's own words (a replay's speed) go to the terminal's title and,
+// in a terminal taller than the screen, to the row below it, never over the
+// screen; changed, they cost their own bytes alone; the title set aside is
+// put back at the end.
+TEST(WriterOnAnXtermTaller, TheTitleAndTheRowBelowTellTheProgramsWords) {
+    ScreenWriter writer{xtermCodes(), Palette::sixteen};
+    writer.setSize(27, 90);
+    VtermScreen terminal(27, 90);
+    TextScreen text(25, false);
+    text.locate(25, 1);
+    text.printPlain("the game's last row");
+    writer.setTitle("GARVOLK: replay ×1");
+    writer.setBelow("replay ×1");
+    terminal.feed(writer.update(text, Caret{}));
+    EXPECT_EQ(terminal.title(), "GARVOLK: replay ×1");
+    // The screen stands at rows 2 to 26, columns 6 to 85; the words below it.
+    EXPECT_EQ(terminal.text(26, 6, 19), "the game's last row");
+    EXPECT_EQ(terminal.text(27, 6, 10), "replay ×1 ");
+    EXPECT_EQ(terminal.at(27, 6), (Seen{U'r', 7, 0}));
+    writer.setTitle("GARVOLK: replay ×¼, paused");
+    writer.setBelow("replay ×¼, paused");
+    std::string bytes = writer.update(text, Caret{});
+    terminal.feed(bytes);
+    EXPECT_EQ(terminal.title(), "GARVOLK: replay ×¼, paused");
+    EXPECT_EQ(terminal.text(27, 6, 18), "replay ×¼, paused ");
+    EXPECT_EQ(terminal.text(26, 6, 19), "the game's last row");
+    EXPECT_LE(bytes.size(), 40u + 80u + 16u) << bytes;
+    EXPECT_EQ(writer.update(text, Caret{}), "");
+    EXPECT_NE(writer.farewell().find("\x1b[23;0t"), std::string::npos);
+
+    // A terminal of the screen's own height has no row below: the screen's
+    // last row keeps what the game wrote there.
+    ScreenWriter fitting{xtermCodes(), Palette::sixteen};
+    fitting.setSize(25, 80);
+    VtermScreen exact(25, 80);
+    fitting.setBelow("replay ×2");
+    exact.feed(fitting.update(text, Caret{}));
+    EXPECT_EQ(exact.text(25, 1, 19), "the game's last row");
+}
+
 TEST(WriterOnAnOddTerminal, ATerminalThatScrollsOnItsLastCellNeverHasItWritten) {
     TerminalCodes codes = xtermCodes();
     codes.lastCellScrolls = true;

@@ -58,8 +58,10 @@ VtermScreen::~VtermScreen() {
 }
 
 int VtermScreen::propChanged(int prop, void* value, void* self) {
+    auto* screen = static_cast<VtermScreen*>(self);
     if (prop == VTERM_PROP_CURSORVISIBLE)
-        static_cast<VtermScreen*>(self)->cursorVisible_ = static_cast<VTermValue*>(value)->boolean;
+        screen->cursorVisible_ = static_cast<VTermValue*>(value)->boolean;
+    if (prop == VTERM_PROP_TITLE) screen->title_ = static_cast<VTermValue*>(value)->string;
     return 1;
 }
 
@@ -127,5 +129,9 @@ TerminalCodes xtermCodes() {
     c.foreground = colour(30, 90);
     c.background = colour(40, 100);
     c.clearsInColour = true;
+    c.titleStart = "\x1b]2;";
+    c.titleEnd = "\x07";
+    c.titleSave = "\x1b[22;0t";
+    c.titleRestore = "\x1b[23;0t";
     return c;
 }

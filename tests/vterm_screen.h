@@ -34,6 +34,8 @@ class VtermScreen {
     std::string line(int row) const;
 
     bool cursorVisible() const { return cursorVisible_; }
+    // The title the terminal was last given.
+    const std::string& title() const { return title_; }
     int cursorRow() const;
     int cursorCol() const;
 
@@ -44,6 +46,7 @@ class VtermScreen {
     VTermScreen* screen_;
     int rows_, cols_;
     bool cursorVisible_ = true;
+    std::string title_;
 };
 
 // An xterm's control sequences, as its terminfo entry gives them, for a

@@ -31,7 +31,7 @@ TEST(WindowLibrary, AMissingLibraryOrFunctionIsNamed) {
     const Case cases[] = {
         {"libgarvolk-absent.so.0", "libgarvolk-absent.so.0"},
         // A library that loads but is not SDL: the first function is missing.
-        {"libz.so.1", "SDL_CreateRenderer"},
+        {"libz.so.1", "SDL_CreateRGBSurfaceWithFormatFrom"},
     };
     for (const Case& c : cases) {
         std::string failure;

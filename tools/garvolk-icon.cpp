@@ -4,6 +4,9 @@
 // a full bin, each pixel three pixels wide, on a black 64x64 square. With SIZE
 // (a multiple of 64, as the web page's 192 and 512) each of its pixels is a
 // square block, so the larger icon is the same picture, as sharp.
+// garvolk-icon --source SPRITES OUTPUT: the 64x64 icon as a C++ source of its
+// colour numbers, which the window is built with, so it shows the desktop
+// entry's icon without reading a file while the game plays.
 
 #include <array>
 #include <cstdint>
@@ -50,11 +53,26 @@ void drawSprite(Picture& icon, const std::string& sheet, int slot, int left, int
                 std::uint8_t(pixel(sheet, slot, x / scale, y / scale));
 }
 
+// The icon's colour numbers, as window_icon.h declares them.
+std::string iconSource(const Picture& icon) {
+    std::string text =
+        "// Made by garvolk-icon from the sprite sheet: the desktop entry's icon.\n"
+        "#include \"device/backend/window/window_icon.h\"\n\n"
+        "const std::uint8_t windowIcon[windowIconSize * windowIconSize] = {\n";
+    for (std::size_t i = 0; i < icon.colours.size(); ++i) {
+        text += std::to_string(icon.colours[i]);
+        text += (i + 1) % std::size_t(iconSize) == 0 ? ",\n" : ",";
+    }
+    return text + "};\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool source = argc == 4 && std::string(argv[1]) == "--source";
+    if (source) ++argv, --argc;
     int size = iconSize;
-    if (argc == 4) {
+    if (argc == 4 && !source) {
         const std::string given = argv[3];
         size = !given.empty() && given.size() < 5 &&
                        given.find_first_not_of("0123456789") == std::string::npos
@@ -62,7 +80,8 @@ int main(int argc, char** argv) {
                    : 0;
     }
     if ((argc != 3 && argc != 4) || size <= 0 || size % iconSize != 0) {
-        std::cerr << "usage: garvolk-icon SPRITES OUTPUT [SIZE, a multiple of 64]\n";
+        std::cerr << "usage: garvolk-icon SPRITES OUTPUT [SIZE, a multiple of 64]\n"
+                     "       garvolk-icon --source SPRITES OUTPUT\n";
         return 2;
     }
     // Read as the game reads a file, through its bound.
@@ -88,7 +107,13 @@ int main(int argc, char** argv) {
         for (int x = 0; x < size; ++x)
             shown.colours[std::size_t(y * size + x)] = std::uint8_t(icon.at(x / block, y / block));
     try {
-        writePng(shown, argv[2]);
+        if (source)
+            replaceFile(argv[2], newNameBeside(argv[2]), iconSource(icon));
+        else
+            writePng(shown, argv[2]);
+    } catch (const GameError& failure) {
+        std::cerr << argv[2] << ": cannot be written: " << errorMessage(failure.number) << "\n";
+        return 1;
     } catch (const std::runtime_error& failure) {
         std::cerr << argv[2] << ": " << failure.what() << "\n";
         return 1;

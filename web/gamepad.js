@@ -63,8 +63,18 @@
         if (!looking) looking = requestAnimationFrame(look);
     }
     window.addEventListener('gamepadconnected', startLooking);
-    // A pad already connected when the page opens.
-    if (Array.from(navigator.getGamepads() || []).some((p) => p && p.connected)) startLooking();
+    // The last pad unplugged, the touch pad is back.
+    window.addEventListener('gamepaddisconnected', () => {
+        if (!Array.from(navigator.getGamepads() || []).some((p) => p && p.connected))
+            document.body.classList.remove('gamepad');
+    });
+    // A pad already connected when the page opens. (A browser may refuse the
+    // pads to a page without a secure context: it plays without them.)
+    try {
+        if (Array.from(navigator.getGamepads() || []).some((p) => p && p.connected)) startLooking();
+    } catch (e) {
+        window.removeEventListener('gamepadconnected', startLooking);
+    }
     // A finger on the screen brings the touch pad back.
     document.addEventListener('pointerdown', (e) => {
         if (e.pointerType === 'touch') document.body.classList.remove('gamepad');

@@ -35,6 +35,13 @@
         registration.addEventListener('updatefound', () => {
             const worker = registration.installing;
             worker.addEventListener('statechange', () => {
+                // A copy that could not be made whole (a file the server did
+                // not give, a full storage) is dropped; the page plays on.
+                if (worker.state === 'redundant' && !navigator.serviceWorker.controller) {
+                    note('This browser could not keep a copy of the game, so it needs the ' +
+                         'network each time.');
+                    return;
+                }
                 if (worker.state !== 'installed' && worker.state !== 'activated') return;
                 if (navigator.serviceWorker.controller) {
                     window.gamePage.offline = 'update';

@@ -54,7 +54,11 @@
         else if (end.diverged) game.say('The replay left the recording ' + end.diverged + '.', true);
         else game.say('End of the recording: ' + end.message + '.');
     });
+    // The replay's speed and pause, as the native replay shows them in its title.
+    const replayState = document.getElementById('replay-state');
+    document.addEventListener('garvolk-state', (e) => { replayState.textContent = e.detail.words; });
     document.addEventListener('garvolk-started', (e) => {
+        replayState.textContent = '';
         downloadButton.disabled = !canRecord || e.detail.watching;
         submitButton.hidden = true;
         runNote.hidden = true;

@@ -13,6 +13,9 @@
     const openInput = document.getElementById('open-screens');
     const shippedButton = document.getElementById('shipped-screens');
     const fullscreenButton = document.getElementById('fullscreen');
+    const downloadChartButton = document.getElementById('download-chart');
+    const loadChartInput = document.getElementById('load-chart');
+    const sharedChartButton = document.getElementById('download-shared-chart');
     const soundButton = document.getElementById('sound');
     const showTextButton = document.getElementById('show-text');
     const draw = canvas.getContext('2d', { alpha: false });
@@ -51,7 +54,6 @@
         lines: () => Array.from(textView.childNodes, (n) => n.data.replace(/\n$/, '')),
         fit: () => fit(),
         focusGame: () => canvas.focus(),
-        startAudio: () => startAudio(),
         // The recording of the last game played (not watched): its bytes so
         // far, and whether its program has ended, which makes it whole.
         recording: () => (played ? { bytes: played.recordingBytes(), whole: played.finished } : null),
@@ -59,6 +61,11 @@
         watch: (bytes) => startWatch(bytes),
         playShipped: () => playShipped(),
         running: () => !!running,
+        // Whether the program takes the character as a key.
+        takes(c) {
+            const module = running && running.module;
+            return !module || module._web_takes_character(c.codePointAt(0)) === 1;
+        },
     };
     window.garvolk = hub;
     const tell = (name, detail) => document.dispatchEvent(new CustomEvent(name, { detail: detail }));
@@ -139,26 +146,83 @@
         showSound();
     });
     showSound();
+    // Whether the sound has ever run: a browser that let it start only inside
+    // a touch's end is asked again at the next gesture until it has.
+    let audioWoken = false;
     function startAudio() {
         const Context = window.AudioContext || window.webkitAudioContext;
+        if (audio && !audioWoken) audio.resume();
         if (!Context || audio) return;
         audio = new Context();
+        audio.addEventListener('statechange', () => {
+            if (audio.state === 'running') audioWoken = true;
+        });
         // Sound turned off still runs, unheard, so the game's timing is the same.
         volume = audio.createGain();
         volume.connect(audio.destination);
         showSound();
         audio.resume();
         restAfter(0.5);
+        if (voiceThread) startVoice();
     }
     function restAfter(seconds) {
         clearTimeout(restTimer);
         restTimer = setTimeout(() => audio.suspend(), seconds * 1000);
     }
 
+    // Where the browser has audio worklets (a secure context), the speaker's
+    // voice runs on the sound's own thread, so the page's thread, however busy
+    // drawing, never starves it; elsewhere the program renders the samples and
+    // hands them over a little ahead. Until the worklet runs the speaker is
+    // silent, as before the first key.
+    let voiceThread = typeof AudioWorkletNode === 'function';
+    let voice = null;
+    let voiceAdded = 0;
+    function startVoice() {
+        const wasm = fetch('voice.wasm').then((r) => {
+            if (!r.ok) throw new Error('voice.wasm: ' + r.status);
+            return r.arrayBuffer();
+        });
+        audio.audioWorklet.addModule('voice-worklet.js').then(() => wasm).then((bytes) => {
+            const node = new AudioWorkletNode(audio, 'garvolk-voice', {
+                numberOfInputs: 0, outputChannelCount: [1],
+                processorOptions: { wasm: bytes, keep: !!watch.sound },
+            });
+            node.port.onmessage = (e) => voiceSaid(e.data);
+            node.connect(volume);
+            voice = node;
+        }).catch(() => {
+            // The samples are rendered by the program then, as without worklets.
+            voiceThread = false;
+        });
+    }
+    // The voice at rest, once it has taken every sound handed to it: the
+    // sound sleeps half a second later. For the tests, the blocks it played.
+    function voiceSaid(said) {
+        if (said.resting !== undefined) {
+            if (said.resting === voiceAdded) restAfter(0.5);
+            return;
+        }
+        watch.sound.push({ frame: said.frame, samples: Array.from(said.samples) });
+        watch.soundRate = audio.sampleRate;
+    }
+
     const chartName = 'highscr.dat';
+    // The chart the visitor's own screens all shared before each set had one
+    // of its own: it cannot be told which set it belongs to, so it is kept as
+    // it is, to be downloaded.
+    const sharedOwnFolder = 'own';
+    // How long the storage may keep a program waiting (a deletion of the
+    // site's data that another tab holds up) before it plays without it.
+    const storagePatience = 3000;
     let running = null;
     // The last program that played a game rather than replaying one.
     let played = null;
+
+    // The first program's module, for what the page asks of the game's rules
+    // before a program of its own is started.
+    let firstModule = null;
+    const moduleReady = new Promise((resolve) => { firstModule = resolve; });
 
     // One program's side of the page.
     function makePage(folder, watching) {
@@ -173,6 +237,9 @@
         const page = {
             folder: folder,
             watching: watching,
+            // Whether the chart is kept in the browser's storage; the page says
+            // so when it is not.
+            storage: storage,
             stopped: false,
             finished: false,
             recorded(bytes) {
@@ -191,6 +258,9 @@
                 return all;
             },
             recordingSize: () => recordedSize,
+            showState(words) {
+                if (!page.stopped) tell('garvolk-state', { words: words });
+            },
             gameNews(news) {
                 if (!page.stopped) tell('garvolk-news', { news: news });
             },
@@ -257,7 +327,16 @@
                 tell('garvolk-line', { reading: reading, row: row });
             },
             audioRate() {
-                return audio && audio.state !== 'closed' ? audio.sampleRate : 0;
+                return audio && audio.state !== 'closed' && !voiceThread ? audio.sampleRate : 0;
+            },
+            voiceReady() {
+                return !!voice && !page.stopped;
+            },
+            voiceAdd(hz, seconds, now) {
+                if (audio.state === 'suspended') audio.resume();
+                clearTimeout(restTimer);
+                voice.port.postMessage([hz, seconds, now]);
+                voiceAdded += 1;
             },
             audioTime() {
                 return audio ? audio.currentTime : 0;
@@ -273,24 +352,19 @@
                 source.connect(volume);
                 source.start(when);
                 if (watch.sound) {
-                    watch.sound.push({ when: when, samples: Array.from(samples) });
+                    watch.sound.push({ frame: Math.round(when * audio.sampleRate),
+                                       samples: Array.from(samples) });
                     watch.soundRate = audio.sampleRate;
-                    watch.soundTime = () => audio.currentTime;
                 }
             },
+            // Under the tabs' lock, the chart as the other tabs left it is
+            // brought into play.
             async lockChart() {
-                if (navigator.locks) {
-                    await new Promise((granted) => {
-                        navigator.locks.request('garvolk-chart-' + folder, () =>
-                            new Promise((letGo) => { release = letGo; granted(); }));
-                    });
-                }
-                // The chart as the other tabs left it; without storage the
-                // chart in play is all there is.
-                if (!storage) return;
+                await page.underLock();
+                if (!page.storage) return;
                 try {
                     await syncStore(page.module, true);
-                    copyChart(page.module, '/store/' + folder, '/play');
+                    copyChart(page.module, storeFolder(page.folder), '/play');
                 } catch (e) {
                     // A storage that cannot be read now leaves the chart in
                     // play, which its save then stores, or is refused.
@@ -301,17 +375,27 @@
                 try {
                     // Without storage the page has said the chart lasts as
                     // long as the page: the chart in play is all there is.
-                    if (keep && storage) {
-                        copyChart(page.module, '/play', '/store/' + folder);
+                    if (keep && page.storage) {
+                        storeChart(page, page.module.FS.readFile('/play/' + chartName));
                         await syncStore(page.module, false);
                     }
                 } catch (e) {
                     // The storage would not keep it: as a full disk.
                     refused = 61;
                 }
+                page.unlock();
+                return refused;
+            },
+            async underLock() {
+                if (!navigator.locks) return;
+                await new Promise((granted) => {
+                    navigator.locks.request('garvolk-chart-' + page.folder, () =>
+                        new Promise((letGo) => { release = letGo; granted(); }));
+                });
+            },
+            unlock() {
                 if (release) release();
                 release = null;
-                return refused;
             },
             ended(status, said) {
                 page.finished = true;
@@ -340,9 +424,54 @@
         });
     }
 
+    // The browser's storage in step with the program's copy of it: brought in
+    // (populate) or stored. A connection the browser has closed (the site's
+    // data cleared during a game) is opened afresh, once.
     function syncStore(module, populate) {
-        return new Promise((resolve, reject) =>
+        const once = () => new Promise((resolve, reject) =>
             module.FS.syncfs(populate, (error) => (error ? reject(error) : resolve())));
+        return once().catch(() => {
+            forgetConnection(module);
+            return once();
+        }).then(() => watchConnection(module));
+    }
+
+    // IDBFS keeps its connection to the database for good; one the browser
+    // closed, or another tab wants closed to delete the site's data, is let
+    // go, and the next sync opens a new one.
+    function connections(module) {
+        return module.FS.filesystems.IDBFS.dbs;
+    }
+    function forgetConnection(module) {
+        const db = connections(module)['/store'];
+        if (!db) return;
+        delete connections(module)['/store'];
+        db.close();
+    }
+    function watchConnection(module) {
+        const db = connections(module)['/store'];
+        if (!db || db.watched) return;
+        db.watched = true;
+        db.onversionchange = () => forgetConnection(module);
+        db.onclose = () => {
+            if (connections(module)['/store'] === db) delete connections(module)['/store'];
+        };
+    }
+
+    function exists(module, name) {
+        return module.FS.analyzePath(name).exists;
+    }
+    function storeFolder(folder) {
+        return '/store/' + folder;
+    }
+    // The set's folder in the storage, made again where the site's data was
+    // cleared since it was brought in.
+    function makeStoreFolder(module, folder) {
+        if (!exists(module, storeFolder(folder))) module.FS.mkdir(storeFolder(folder));
+    }
+    function storeChart(page, bytes) {
+        makeStoreFolder(page.module, page.folder);
+        page.module.FS.writeFile(storeFolder(page.folder) + '/' + chartName, bytes);
     }
 
     function copyChart(module, from, to) {
@@ -354,35 +483,51 @@
 
     // The play folder of a program: the given files, and the chart from the
     // browser's storage (the starting chart copied there when it has none).
-    function preparePlay(module, folder, files, done) {
+    // A storage that keeps the program waiting, or refuses, leaves the chart
+    // in memory, as the page then says.
+    function preparePlay(module, page, files, done) {
         const FS = module.FS;
         FS.mkdir('/play');
         for (const [name, bytes] of files) FS.writeFile('/play/' + name, bytes);
         FS.mkdir('/store');
         FS.mount(FS.filesystems.IDBFS, {}, '/store');
-        const finish = () => { FS.chdir('/play'); done(); };
-        if (!storage) {
-            say('This browser keeps no storage for the page: the chart lasts until the ' +
-                'page is closed.', true);
+        let finished = false;
+        let waiting = 0;
+        const finish = () => {
+            if (finished) return;
+            finished = true;
+            clearTimeout(waiting);
+            FS.chdir('/play');
+            done();
+        };
+        const withoutStorage = (why) => {
+            page.storage = false;
+            say(why, true);
             finish();
+        };
+        if (!storage) {
+            withoutStorage('This browser keeps no storage for the page: the chart lasts until ' +
+                'the page is closed.');
             return;
         }
-        FS.syncfs(true, (error) => {
-            if (error) {
-                say('The browser refused its storage: the chart lasts until the page is ' +
-                    'closed.', true);
+        waiting = setTimeout(() => withoutStorage('The browser\'s storage for this site ' +
+            'waits for a deletion of its data, which another tab of the site holds up: the ' +
+            'chart lasts until this page is closed.'), storagePatience);
+        syncStore(module, true).then(() => {
+            if (finished) return;
+            makeStoreFolder(module, page.folder);
+            sharedChartButton.hidden = !exists(module, storeFolder(sharedOwnFolder) + '/' + chartName);
+            const kept = storeFolder(page.folder) + '/' + chartName;
+            if (exists(module, kept)) {
+                copyChart(module, storeFolder(page.folder), '/play');
                 finish();
                 return;
             }
-            const kept = '/store/' + folder;
-            if (!FS.analyzePath(kept).exists) FS.mkdir(kept);
-            if (FS.analyzePath(kept + '/' + chartName).exists) {
-                copyChart(module, kept, '/play');
-                finish();
-                return;
-            }
-            copyChart(module, '/play', kept);
-            FS.syncfs(false, () => finish());
+            copyChart(module, '/play', storeFolder(page.folder));
+            syncStore(module, false).catch(() => {}).then(finish);
+        }, () => {
+            if (!finished) withoutStorage('The browser refused its storage: the chart lasts ' +
+                'until the page is closed.');
         });
     }
 
@@ -396,6 +541,8 @@
         running = page;
         if (!watching) played = page;
         document.body.classList.toggle('watching', !!watching);
+        // A replay has no chart of the visitor's to give or take.
+        downloadChartButton.disabled = loadChartInput.disabled = !!watching;
         tell('garvolk-started', { watching: !!watching });
         // The screen of the program before is gone with it.
         showLines([]);
@@ -405,12 +552,15 @@
             const wasm = await compiled;
             module = await createGame({
                 page: page,
-                // A replay opens no file and never touches the charts: it
-                // has no play folder.
                 arguments: watching ? ['watch'] : [],
-                preRun: watching ? [] : [(m) => {
+                preRun: [(m) => {
+                    firstModule(m);
+                    page.module = m;
+                    // A replay opens no file and never touches the charts: it
+                    // has no play folder.
+                    if (watching) return;
                     m.addRunDependency('play folder');
-                    preparePlay(m, folder, files, () => m.removeRunDependency('play folder'));
+                    preparePlay(m, page, files, () => m.removeRunDependency('play folder'));
                 }],
                 instantiateWasm(imports, receive) {
                     WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
@@ -458,14 +608,49 @@
         await play('shipped', files);
     }
 
+    // The set's name: the SHA-256 of its screens, screen1.asc up to the first
+    // missing number, each as its length in 8 bytes (least significant
+    // first) and its bytes, as the game's recordings name a set. The
+    // browser's own digest where the page is a secure context, otherwise the
+    // one the site carries.
+    async function screensDigest(files) {
+        const named = new Map(files);
+        const parts = [];
+        for (let n = 1; named.has('screen' + n + '.asc'); ++n) {
+            const bytes = named.get('screen' + n + '.asc');
+            const length = new DataView(new ArrayBuffer(8));
+            length.setBigUint64(0, BigInt(bytes.length), true);
+            parts.push(new Uint8Array(length.buffer), bytes);
+        }
+        const whole = new Uint8Array(parts.reduce((sum, p) => sum + p.length, 0));
+        let at = 0;
+        for (const part of parts) {
+            whole.set(part, at);
+            at += part.length;
+        }
+        const digest = window.isSecureContext && window.crypto && crypto.subtle
+            ? new Uint8Array(await crypto.subtle.digest('SHA-256', whole))
+            : (await import('./noble-hashes/sha2.js')).sha256(whole);
+        return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+    }
+
     // The visitor's own screens, with the shipped sprite sheet and title
-    // picture and a chart of their own.
+    // picture and a chart of their own, named by the screens' digest. As
+    // `garvolk --here` refuses a folder without a first screen, so does the
+    // page, and nothing is played. Of each file the game is handed what it
+    // may read and one byte more, so a larger one ends the game as natively.
     async function playOwn(fileList) {
         const chosen = Array.from(fileList).filter((f) => /\.asc$/i.test(f.name));
         if (chosen.length === 0) {
             say('Choose screen files (.asc) to play them.', true);
             return;
         }
+        if (!chosen.some((f) => f.name === 'screen1.asc')) {
+            say('These files have no screen1.asc, so the game would be over at once; the game ' +
+                'plays screen1.asc, screen2.asc, … in turn.', true);
+            return;
+        }
+        const handed = (await moduleReady)._web_file_bytes_handed();
         let files;
         try {
             files = (await shippedFiles).filter(([name]) => !/\.asc$/i.test(name));
@@ -475,15 +660,105 @@
         }
         for (const f of chosen) {
             try {
-                files.push([f.name, new Uint8Array(await f.arrayBuffer())]);
+                files.push([f.name, new Uint8Array(await f.slice(0, handed).arrayBuffer())]);
             } catch (e) {
-                say('The file ' + f.name + ' could not be read, so nothing was played.', true);
+                say('The file ' + f.name + ' cannot be read (' + e.name + '), so nothing was ' +
+                    'played.', true);
                 return;
             }
         }
-        await play('own', files);
+        watch.handed = files.map(([name, bytes]) => [name, bytes.length]);
+        await play(await screensDigest(files), files);
         canvas.focus();
     }
+
+    // A download of bytes under a file's name.
+    function offer(bytes, name) {
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+        link.download = name;
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    }
+
+    // The chart of the screens in play as the storage holds it (as the game
+    // wrote it), or as the program holds it where nothing is stored.
+    async function storedChart(page, folder) {
+        const FS = page.module.FS;
+        await page.underLock();
+        try {
+            if (page.storage) {
+                await syncStore(page.module, true).catch(() => {});
+                const kept = storeFolder(folder) + '/' + chartName;
+                if (exists(page.module, kept)) return FS.readFile(kept);
+            }
+            return folder === page.folder ? FS.readFile('/play/' + chartName) : null;
+        } finally {
+            page.unlock();
+        }
+    }
+
+    downloadChartButton.addEventListener('click', async () => {
+        const page = running;
+        if (!page || !page.module) return;
+        offer(await storedChart(page, page.folder), chartName);
+    });
+    sharedChartButton.addEventListener('click', async () => {
+        const page = running;
+        if (!page || !page.module) return;
+        const bytes = await storedChart(page, sharedOwnFolder);
+        if (bytes) offer(bytes, chartName);
+    });
+
+    // A chart the visitor brings is read as a later game reads the chart at
+    // its start; one that game would end on is refused with its reason, and
+    // nothing changes. Otherwise it replaces the chart of the screens in play,
+    // under the tabs' lock, once the visitor has said so.
+    async function loadChart(file) {
+        const page = running;
+        if (!page || !page.module) return;
+        const module = page.module;
+        let bytes;
+        try {
+            bytes = new Uint8Array(await file.slice(0, module._web_file_bytes_handed()).arrayBuffer());
+        } catch (e) {
+            say('The file ' + file.name + ' cannot be read (' + e.name + '): the chart is as ' +
+                'it was.', true);
+            return;
+        }
+        const at = module._malloc(bytes.length + 1);
+        module.HEAPU8.set(bytes, at);
+        const refusal = module.UTF8ToString(module._web_chart_refusal(at, bytes.length));
+        module._free(at);
+        if (refusal) {
+            say('The chart ' + file.name + ' is not loaded, as a later game would end on it with "' +
+                refusal + '": the chart is as it was.', true);
+            return;
+        }
+        if (!window.confirm('Replace the chart of the screens in play with ' + file.name + '?'))
+            return;
+        await page.underLock();
+        try {
+            if (page.storage) {
+                await syncStore(module, true);
+                storeChart(page, bytes);
+                await syncStore(module, false);
+            }
+            module.FS.writeFile('/play/' + chartName, bytes);
+            say('The chart of the screens in play is ' + file.name + ' now; the next game reads it.');
+        } catch (e) {
+            say('The browser\'s storage refused the chart ' + file.name + ': the chart is as it ' +
+                'was.', true);
+        } finally {
+            page.unlock();
+        }
+    }
+    loadChartInput.addEventListener('change', () => {
+        if (loadChartInput.files.length) loadChart(loadChartInput.files[0]).then(() => canvas.focus());
+        loadChartInput.value = '';
+    });
 
     // Keys go to the game while it has the focus: the canvas, the screen's
     // text or the page itself. The browser does nothing with them then, but a
@@ -563,8 +838,8 @@
             document.body.classList.toggle('wide', wide);
             const side = document.getElementById('side');
             if (wide) {
-                width = window.innerWidth - Math.max(260, side.offsetWidth) - 12;
-                height = window.innerHeight - 8;
+                width = window.innerWidth - Math.max(260, side.offsetWidth);
+                height = window.innerHeight;
             } else {
                 // What the pad and the controls need, without the room they
                 // are given beyond it.

@@ -33,7 +33,13 @@ self.addEventListener('install', (event) => {
         const responses = await Promise.all(Object.keys(files).map(async (name) =>
             [name, await fetchOfBuild(name)]));
         const cache = await caches.open(cacheName);
-        await Promise.all(responses.map(([name, response]) => cache.put(name, response)));
+        try {
+            await Promise.all(responses.map(([name, response]) => cache.put(name, response)));
+        } catch (e) {
+            // A storage too full for the whole build keeps none of it.
+            await caches.delete(cacheName);
+            throw e;
+        }
     })());
 });
 

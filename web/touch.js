@@ -81,7 +81,8 @@
 
     // The typed line. The field holds exactly what the game has been given
     // of this line: each change of it goes to the game as keys, a character
-    // typed as itself and one taken away as Backspace.
+    // typed as itself and one taken away as Backspace, and a character the
+    // game has no key for is taken out of it at once.
     let given = '';
     document.addEventListener('garvolk-line', (e) => {
         const reading = e.detail.reading && document.body.classList.contains('touch');
@@ -92,7 +93,9 @@
         game.fit();
     });
     field.addEventListener('input', () => {
-        const now = field.value;
+        // A character the game has no key for is not kept.
+        const now = Array.from(field.value).filter((c) => game.takes(c)).join('');
+        if (now !== field.value) field.value = now;
         let same = 0;
         while (same < given.length && same < now.length && given[same] === now[same]) ++same;
         for (let i = [...given.slice(same)].length; i > 0; --i) game.key('Backspace');

@@ -72,9 +72,23 @@ class Machine : public FileSide {
     // wait that may give up, as for a lock another program holds, gives up.
     virtual bool endingAsked() { return false; }
 
+    // The player has typed an entry that the game saves (with save, as its
+    // save of the chart runs it) once the chart has been shown. A machine
+    // whose program can be ended without a word (a web page reloaded or
+    // closed at the chart) saves it now, and finds that later save made
+    // already. save leaves what the game shows as it was.
+    virtual void saveAhead(const std::string& /*name*/, const std::function<void()>& /*save*/) {}
+
     // The game's news of its course, and the name the chart takes for the
     // game just ended. A check of a recording tallies each game from them; a
     // machine that keeps no tally ignores them.
     virtual void gameNews(GameNews) {}
     virtual void nameTaken(const std::string& /*name*/) {}
+
+    // A few words of the machine's own for the one watching, never over the
+    // game: a replay's speed and pause. The real machine shows them in the
+    // window's title and the terminal's, and on a row below the game where
+    // the terminal is taller than the game; a machine that shows nothing
+    // ignores them. "" for none.
+    virtual void showState(const std::string& /*words*/) {}
 };

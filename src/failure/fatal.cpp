@@ -10,10 +10,13 @@ void reportFatal(int number, const std::string& where) {
     printNumber(number);
     lineEnd();
     lineEnd();
-    std::string report = std::string(errorMessage(number)) + " in " + where;
-    print(report);
+    print(std::string(errorMessage(number)) + " in " + where);
     lineEnd();
-    throw ProgramEnd{1, "error " + std::to_string(number) + ": " + report};
+    throw ProgramEnd{1, fatalWords(number, where)};
+}
+
+std::string fatalWords(int number, const std::string& where) {
+    return "error " + std::to_string(number) + ": " + errorMessage(number) + " in " + where;
 }
 
 void fileErrorHandler(int number, const std::string& fileName) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "device/printable.h"
 #include "launcher/data_folder.h"
 #include "launcher/install_paths.h"
 
@@ -98,7 +99,8 @@ void write(std::FILE* to, const std::string& text) {
 }
 
 [[noreturn]] void refuse(const std::string& why) {
-    std::fprintf(stderr, "garvolk: %s\nTry 'garvolk --help' for more information.\n", why.c_str());
+    std::fprintf(stderr, "garvolk: %s\nTry 'garvolk --help' for more information.\n",
+                 printable(why).c_str());
     std::exit(cannotStart);
 }
 
@@ -222,10 +224,10 @@ int main(int argc, char** argv) {
         say(options, "playing in " + folder.string());
         for (const std::string& line : prepared.done) say(options, line);
         for (const std::string& line : prepared.leftOut)
-            std::fprintf(stderr, "garvolk: %s\n", line.c_str());
+            std::fprintf(stderr, "garvolk: %s\n", printable(line).c_str());
         fs::current_path(folder);
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "garvolk: %s\n", failure.what());
+        std::fprintf(stderr, "garvolk: %s\n", printable(failure.what()).c_str());
         return cannotStart;
     }
     if (!recordingFile.empty())

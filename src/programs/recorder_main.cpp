@@ -103,8 +103,10 @@ int replay(const std::string& path, const ReplayAsked& asked) {
         started->end(replayed.exitStatus() != 0);
     }
     if (!replayed.refused.empty()) return refuse(printable(path + ": " + replayed.refused));
-    const std::string shipped =
+    // A folder without screens names no set, so nothing is the shipped one by it.
+    std::string shipped =
         asked.shipped.empty() ? "" : recording::folderScreensDigest(asked.shipped);
+    if (shipped == recording::screensDigest(std::vector<std::string>{})) shipped.clear();
     if (asked.json)
         std::printf("%s\n", session::checkJson(path, replayed, shipped).c_str());
     else

@@ -50,6 +50,10 @@ nlohmann::json gameJson(int number, const GameResult& game) {
             {"id", game.id}};
 }
 
+bool isShipped(const Replayed& replayed, const std::string& shippedDigest) {
+    return !shippedDigest.empty() && replayed.screens == shippedDigest;
+}
+
 // How the program ended, as a word for programs.
 std::string endedAs(const Replayed& replayed) {
     if (replayed.watcherEnded) return "replay ended";
@@ -67,8 +71,8 @@ std::string endedAs(const Replayed& replayed) {
 }  // namespace
 
 std::string screensPlayed(const Replayed& replayed, const std::string& shippedDigest) {
-    return replayed.screens == shippedDigest ? "the shipped screens"
-                                             : "the screens of digest " + replayed.screens;
+    return isShipped(replayed, shippedDigest) ? "the shipped screens"
+                                              : "the screens of digest " + replayed.screens;
 }
 
 std::vector<std::string> checkLines(const std::string& path, const Replayed& replayed,
@@ -100,7 +104,8 @@ std::string checkJson(const std::string& path, const Replayed& replayed,
         {"said", printable(programEnding(replayed))}};
     nlohmann::json report = {
         {"recording", printable(path)},
-        {"screens", {{"digest", replayed.screens}, {"shipped", replayed.screens == shippedDigest}}},
+        {"screens",
+         {{"digest", replayed.screens}, {"shipped", isShipped(replayed, shippedDigest)}}},
         {"games", games},
         {"unfinished",
          replayed.unfinished ? gameJson(number + 1, *replayed.unfinished) : nlohmann::json()},

@@ -13,7 +13,8 @@
 namespace session {
 
 // The words for the screens a recording holds: "the shipped screens" when
-// their digest is shippedDigest (the install's), else the digest.
+// their digest is shippedDigest (the install's; "" for none known), else the
+// digest.
 std::string screensPlayed(const Replayed& replayed, const std::string& shippedDigest);
 
 // Lines for people, each beginning with the recording's path.
@@ -27,7 +28,7 @@ std::vector<std::string> checkLines(const std::string& path, const Replayed& rep
 //               "too slow" | "dog" | "quit" | "fatal", "message": TEXT,
 //               "name": TEXT, "display": "text" | "graphics", "seconds": N,
 //               "id": HEX}, ...],
-//    "unfinished": null or the game in play at the end (its ending ""),
+//    "unfinished": null or the game in play at the end (its ending and id ""),
 //    "program": {"ended": "player" | "fatal" | "status" | "signal" |
 //                "window closed" | "display lost" | "stopped" | "cut short" |
 //                "left the recording" | "replay ended",

@@ -76,19 +76,20 @@ void GameTally::beforeFileBlock() {
     fromInner([&] { inner_.beforeFileBlock(); });
 }
 
-// The files are the recording's own answers, handed on as they are.
+// The files are the recording's own answers, handed on as they are; an end
+// of the program met on the way is the machine's as anywhere else.
 FileAnswer GameTally::readFile(const std::string& name, FileWay way) {
-    return inner_.readFile(name, way);
+    return fromInner([&] { return inner_.readFile(name, way); });
 }
 
 void GameTally::writeFile(const std::string& name, const std::string& newName,
                           std::string_view bytes) {
-    inner_.writeFile(name, newName, bytes);
+    fromInner([&] { inner_.writeFile(name, newName, bytes); });
 }
 
 std::unique_ptr<FileHold> GameTally::holdFile(const std::string& name, double patience,
                                               const std::function<bool()>& endingAsked) {
-    return inner_.holdFile(name, patience, endingAsked);
+    return fromInner([&] { return inner_.holdFile(name, patience, endingAsked); });
 }
 
 GameResult GameTally::standing(const std::string& ending) const {

@@ -32,6 +32,7 @@ class GameTally : public Machine {
 
     void attach(const Displays& displays) override { inner_.attach(displays); }
     std::string pollKey() override;
+    void readingLine(bool reading) override { inner_.readingLine(reading); }
     void idle(double until) override;
     double clock() override;
     bool openWindow() override;
@@ -44,6 +45,9 @@ class GameTally : public Machine {
                    std::string_view bytes) override;
     std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
                                        const std::function<bool()>& endingAsked) override;
+    void saveAhead(const std::string& name, const std::function<void()>& save) override {
+        inner_.saveAhead(name, save);
+    }
     void gameNews(GameNews news) override;
     void nameTaken(const std::string& name) override;
 

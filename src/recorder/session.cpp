@@ -125,10 +125,10 @@ std::string programEnding(const Replayed& replayed) {
     return howItEnded(replayed.ending, replayed.machineEnded, replayed.quit);
 }
 
-Replayed replay(const Recording& rec, Machine* shower) {
+Replayed replay(const Recording& rec, Machine* shower, const ReplayCost& cost) {
     Replayed result;
     result.screens = screensDigest(rec);
-    ReplayingMachine machine(rec, witness::counters, shower);
+    ReplayingMachine machine(rec, witness::counters, shower, cost);
     GameTally tally(machine);
     installDevices(tally);
     freshRun();

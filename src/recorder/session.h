@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/backend/recording/recording.h"
+#include "device/backend/recording/replaying_machine.h"
 #include "device/backend/recording/writer.h"
 #include "device/machine.h"
 #include "recorder/game_result.h"
@@ -60,7 +61,9 @@ struct Replayed {
 std::string programEnding(const Replayed& replayed);
 
 // Replays the recording: alone as fast as it goes, or shown on shower, which
-// then says how it ended and waits for a key.
-Replayed replay(const recording::Recording& rec, Machine* shower = nullptr);
+// then says how it ended and waits for a key. A recording that asks more than
+// its play could, past cost among others, is refused with the reason.
+Replayed replay(const recording::Recording& rec, Machine* shower = nullptr,
+                const recording::ReplayCost& cost = {});
 
 }  // namespace session

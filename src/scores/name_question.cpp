@@ -52,6 +52,12 @@ void enterHighScore() {
     table[rank].name = storableName(lineInput("What is your name", true));
     devices().machine.nameTaken(table[rank].name);
     const HighScoreEntry entry = table[rank];
+    // The save ahead leaves the chart shown the game's own.
+    devices().machine.saveAhead(chartFile, [&] {
+        const HighScoreTable shown = table;
+        saveHighScores(entry);
+        table = shown;
+    });
     try {
         showHighScoreChart();
     } catch (const ProgramEnd& ending) {

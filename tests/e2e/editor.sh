@@ -129,8 +129,9 @@ keys -l "$(mouse 0 58 10)$(mouse 3 58 10)"
 waitFor "Brush      A 65"
 keys -l "$(mouse 0 18 7)$(mouse 3 18 7)"
 waitForCell 7 18 "A"
+# The question beside the whole map, in fewer words.
 keys q
-waitFor "Unsaved changes. Save them?"
+waitFor "Unsaved changes. Save? y/n, Esc stays"
 keys n
 [[ $(status_of wide) == 0 ]] || fail "the wide editor's exit status is $(status_of wide)"
 
@@ -144,7 +145,7 @@ start_run() {
     mkdir "$work/$run"
     cp "$work/original.asc" "$work/$run/screen.asc"
     tmux_ new-session -d -s "$run" -x 80 -y 25 -c "$work/$run" \
-        "env $before '$build/garvolk-screen' edit screen.asc 2>'$work/$run.err'; s=\$?; stty -a >'$work/$run.stty'; echo \$s >'$work/$run.status'; sleep 60"
+        "ulimit -c 0; env $before '$build/garvolk-screen' edit screen.asc 2>'$work/$run.err'; s=\$?; stty -a >'$work/$run.stty'; echo \$s >'$work/$run.status'; sleep 60"
 }
 # The terminal given back as a shell needs it: canonical input, echo, the
 # cursor shown.
@@ -159,8 +160,10 @@ printf 'not a folder' >"$work/a-file"
 tmpdirs=("/nonexistent" "$work/a-file" "")
 for n in 0 1 2; do start_run "tmpdir$n" "TMPDIR='${tmpdirs[$n]}'"; done
 # Signals with a change not saved: the editor ends as a signal ends it, with
-# the change kept in a rescue copy beside the file.
-signals=(HUP:129 TERM:143 USR1:138 ALRM:142 INT:130)
+# the change kept in a rescue copy beside the file; a crash (SEGV, BUS, FPE,
+# ILL, ABRT) too, its copy written by the crash's handler before the terminal
+# is given back.
+signals=(HUP:129 TERM:143 USR1:138 ALRM:142 INT:130 SEGV:139 BUS:135 FPE:136 ILL:132 ABRT:134)
 for signal in "${signals[@]}"; do start_run "signal-${signal%%:*}" ""; done
 
 for n in 0 1 2; do

@@ -65,8 +65,10 @@ traced() {
         grep -vE '^/(usr|lib|lib64|etc|proc|sys)/' | sort -u
 }
 traced_calls() { grep -cE '(mkdir|mkdirat|chdir|fchdir)\(' "$1" || true; }
+# LeakSanitizer cannot work under a tracer: a sanitized build leaves its
+# leaks unlooked for there.
 if command -v strace >/dev/null; then
-    (cd "$play" && strace -f -qq -e trace=openat,open,creat,mkdir,mkdirat,chdir,fchdir \
+    (cd "$play" && LSAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=openat,open,creat,mkdir,mkdirat,chdir,fchdir \
         -o "$work/check.trace" "$recorder" replay "$rec" --check >/dev/null 2>&1) ||
         fail "--check under strace failed"
     [[ $(traced "$work/check.trace") == "$rec" && $(traced_calls "$work/check.trace") == 0 ]] ||
@@ -76,7 +78,7 @@ fi
 watch_trace=
 command -v strace >/dev/null && watch_trace="strace -f -qq -e trace=openat,open,creat,mkdir,mkdirat,chdir,fchdir -o '$work/watch.trace'"
 tmux_ new-session -d -s watcher -x 80 -y 25 -c "$play" \
-    "$silent_card $watch_trace $recorder replay '$rec' 2>'$work/watcher.err'; echo \$? >'$work/watcher.status'; sleep 60"
+    "$silent_card ${watch_trace:+LSAN_OPTIONS=detect_leaks=0} $watch_trace $recorder replay '$rec' 2>'$work/watcher.err'; echo \$? >'$work/watcher.status'; sleep 60"
 shown=no
 for _ in $(seq 600); do
     [[ $(screen_of watcher) == "$seen" ]] && { shown=yes; break; }
@@ -99,11 +101,20 @@ fi
 
 # The watcher's keys: SPACE holds the replay (the panel's clock stands), SPACE
 # again lets it go on, + four times plays it sixteen times as fast, so the
-# rest of it is over in moments; Q ends a replay at once.
-tmux_ new-session -d -s controls -x 80 -y 25 -c "$work" \
+# rest of it is over in moments; Q ends a replay at once. The terminal's title
+# and, in a terminal taller than the game, the row below it tell the speed and
+# the pause.
+tmux_ new-session -d -s controls -x 80 -y 27 -c "$work" \
     "$silent_card $recorder replay '$rec' 2>'$work/controls.err'; echo \$? >'$work/controls.status'; sleep 60"
 wait_text controls "Binbags carried:"
+# The row below the game, and the terminal's title.
+state_is() {
+    [[ $(screen_of controls | sed -n 27p) == "$1" &&
+        $(tmux_ display-message -p -t controls '#{pane_title}') == "GARVOLK: $1" ]]
+}
+eventually state_is "replay ×1" || fail "the replay's state is not told: $(screen_of controls | sed -n 27p)"
 keys controls Space
+eventually state_is "replay ×1, paused" || fail "the pause is not told"
 # Held, the screen stands: the panel's clock, which moves on every second,
 # stays as it is for three. The first look may come before SPACE is taken.
 screen_differs() { [[ $(screen_of "$1") != "$2" ]]; }
@@ -118,10 +129,13 @@ done
 $held_still || fail "the replay went on while it was held"
 keys controls Space + + + +
 started=$SECONDS
+eventually state_is "replay ×16" || fail "the speed is not told"
 wait_text controls "End of the recording"
 ((SECONDS - started <= 6)) || fail "sixteen times as fast took $((SECONDS - started)) s"
 keys controls x
 [[ $(status_of controls) == 0 ]] || fail "the fast replay ended with $(status_of controls)"
+[[ $(tmux_ display-message -p -t controls '#{pane_title}') != GARVOLK* ]] ||
+    fail "the terminal's title was not put back: $(tmux_ display-message -p -t controls '#{pane_title}')"
 tmux_ new-session -d -s quit -x 80 -y 25 -c "$work" \
     "$silent_card $recorder replay '$rec' 2>'$work/quit.err'; echo \$? >'$work/quit.status'; sleep 60"
 wait_text quit "Binbags carried:"
@@ -172,6 +186,11 @@ status=0
 "$recorder" replay "$work/$evil.rec" --check >/dev/null 2>"$work/refused.err" || status=$?
 [[ $status == 2 && $(cat "$work/refused.err") == "garvolk: $work/$shown.rec: it is no recording of this game (it does not begin \"GARVOLK recording\")" ]] ||
     fail "a path with control bytes: $status, $(cat -v "$work/refused.err")"
+printf 'GARVOLK recording\nformat %s\n' "$evil" >"$work/format.rec"
+status=0
+"$recorder" replay "$work/format.rec" --check >/dev/null 2>"$work/refused.err" || status=$?
+[[ $status == 2 && $(cat "$work/refused.err") == "garvolk: $work/format.rec: it is corrupt: the format \"$shown\" is no number" ]] ||
+    fail "a header line with control bytes: $status, $(cat -v "$work/refused.err")"
 { printf '%s' "$header"; printf '\001\014%s\001\005\003xyz' "$evil"; } >"$work/named.rec"
 status=0
 "$recorder" replay "$work/named.rec" --check >/dev/null 2>"$work/refused.err" || status=$?

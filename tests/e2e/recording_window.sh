@@ -17,11 +17,12 @@ quiet_leaks="LSAN_OPTIONS=detect_leaks=0"
 
 read -r display _ < <(xserver recording) || { echo "FAIL: no Xvfb display could be started"; exit 1; }
 
-# The window's id, if it is open now.
+# The window's id, if it is open now, found by its class: a replay's title
+# tells its speed.
 window_now() {
-    xwininfo -display "$display" -name GARVOLK 2>/dev/null |
-        sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p' | grep .
+    DISPLAY=$display xdotool search --class '^garvolk$' 2>/dev/null | head -n1 | grep .
 }
+window_title() { DISPLAY=$display xdotool getwindowname "$1" 2>/dev/null; }
 # The window's id once it is open; the window can take a while on a busy machine.
 window_id() {
     for _ in $(seq 1200); do
@@ -80,7 +81,10 @@ tmux_ new-session -d -s nowindow -x 80 -y 25 -c "$work" \
 tmux_ new-session -d -s watcher -x 80 -y 25 -c "$work" \
     "DISPLAY=$display $silent_card $quiet_leaks $recorder replay '$rec' 2>'$work/watcher.err'; echo \$? >'$work/watcher.status'; sleep 60"
 window_id >/dev/null || fail "the replay's window never opened"
+titled() { [[ $(window_title "$(window_now)") == "$1" ]]; }
+eventually titled "GARVOLK: replay ×1" || fail "the replay's window is titled $(window_title "$(window_now)")"
 tmux_ send-keys -t watcher + + + +
+eventually titled "GARVOLK: replay ×16" || fail "the replay's window does not tell its speed: $(window_title "$(window_now)")"
 for _ in $(seq 600); do
     [[ -s $work/watcher.status ]] && break
     win=$(window_now) && DISPLAY=$display xdotool key --window "$win" x 2>/dev/null || true

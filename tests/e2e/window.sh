@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The built game in its window on an X server of its own (Xvfb), answered "y"
-# in a terminal: the graphics title, the first screen's frame and status
-# panel, steps with the arrow keys sent to the window, and Q. Then a screen of
-# open floor: a scroll down, the picture kept whole in a resized window, and
-# the window's close button ending the program.
+# in a terminal: the graphics title, the window's icon, the first screen's
+# frame and status panel, steps with the arrow keys sent to the window, and Q.
+# Then a screen of open floor: a scroll down, the picture kept whole in a
+# resized window, and the window's close button ending the program.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -207,6 +207,21 @@ else
 fi
 kill -CONT "$game"
 frozen=
+
+# The window carries the desktop entry's icon, the picture installed beside it.
+convert "$build/garvolk.png" rgb:"$work/icon.rgb"
+DISPLAY=$display xprop -id "$win" -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON >"$work/icon.prop" 2>&1 ||
+    fail "the window's icon cannot be read: $(cat "$work/icon.prop")"
+python3 - "$work/icon.prop" "$work/icon.rgb" <<'PY' || fail "the window's icon is not the desktop entry's"
+import re, sys
+numbers = [int(n) for n in re.findall(r"\d+", open(sys.argv[1]).read().split("=", 1)[-1])]
+rgb = open(sys.argv[2], "rb").read()
+want = [64, 64] + [0xFF000000 | rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2] for i in range(0, len(rgb), 3)]
+if numbers[: len(want)] != want:
+    print(f"  the icon holds {numbers[:2]} and {len(numbers) - 2} pixels, "
+          f"{sum(a != b for a, b in zip(numbers[2:], want[2:]))} of them not the PNG's")
+    sys.exit(1)
+PY
 
 # Where the player starts on the first screen, a free neighbour to step onto
 # and back from, and a cell of the View that shows the player's glyph.

@@ -1,28 +1,26 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A recording of any bytes, read by the one reader of recordings: it loads or
-// is refused with its reason, never anything else. One that loads and holds
-// no more answers than a short game is replayed as --check replays it: the
-// game ends, the recording runs out or the replay leaves it, and nothing else
-// escapes.
+// is refused with its reason, never anything else. One that loads is replayed
+// as --check replays it, however long it says it is, within a small share of
+// what a check may cost: the game ends, the recording runs out, the replay
+// leaves it or refuses it past a bound, and nothing else escapes; what the
+// check says of it holds no control byte.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "device/backend/recording/recording.h"
 #include "fuzz_support.h"
+#include "recorder/check_report.h"
 #include "recorder/session.h"
 
 namespace {
 
-// Enough for a game of some minutes; a longer one would only take longer.
-constexpr std::uint64_t mostAnswers = 200000;
-
-std::uint64_t answers(const recording::Recording& rec) {
-    std::uint64_t count = rec.windows.size() + rec.fileCalls.size();
-    for (const auto& run : rec.keys) count += run.count;
-    for (const auto& run : rec.clocks) count += run.count;
-    return count;
-}
+// A replay takes at most this, for a fuzzer's many inputs: a small share of
+// the CPU a check may take, so every bound the recording passes on the way is
+// met, and the one on the CPU too.
+const recording::ReplayCost fuzzCost{0.02, 1.0 / 60000.0};
 
 }  // namespace
 
@@ -35,7 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     expect(size >= recording::firstLine.size(), "bytes shorter than a header loaded");
-    if (answers(rec) > mostAnswers) return 0;
-    playToAnEnd([&] { session::replay(rec); });
+    playToAnEnd([&] {
+        const session::Replayed replayed = session::replay(rec, nullptr, fuzzCost);
+        expect(replayed.refused.empty() || replayed.exitStatus() == 2,
+               "a refused replay ended otherwise than as refused");
+        // Whatever the recording holds, what the check says of it reaches the
+        // terminal as text.
+        std::string said = session::checkJson("r", replayed, "");
+        for (const std::string& line : session::checkLines("r", replayed, "")) said += line;
+        for (char byte : said)
+            expect(std::uint8_t(byte) >= 0x20 && byte != 0x7f, "a check printed a control byte");
+    });
     return 0;
 }

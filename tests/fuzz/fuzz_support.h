@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "device/backend/recording/recording.h"
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/error.h"
 
@@ -63,4 +64,15 @@ void playToAnEnd(Action&& action) {
     } catch (const NewGame&) {
     } catch (const ScriptExhausted&) {
     }
+}
+
+// The answers a recording holds. A replay of more than a game of some minutes
+// holds would only take longer, so the targets that replay leave them out.
+constexpr std::uint64_t mostAnswers = 200000;
+
+inline std::uint64_t answersIn(const recording::Recording& rec) {
+    std::uint64_t count = rec.windows.size() + rec.fileCalls.size();
+    for (const auto& run : rec.keys) count += run.count;
+    for (const auto& run : rec.clocks) count += run.count;
+    return count;
 }

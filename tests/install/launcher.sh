@@ -147,7 +147,8 @@ grep -q "GNU GPL version 2 or later" "$work/out" || fail "--version names no lic
 play 0 --help
 [[ $(head -1 "$work/out") == "Usage: garvolk [OPTION]..." ]] || fail "--help: $(head -1 "$work/out")"
 [[ -f $work/played ]] && fail "--help or --version started the game"
-for wrong in "--bogus:unrecognized option '--bogus'" "-x:invalid option -- 'x'" "extra:extra operand 'extra'"; do
+for wrong in "--bogus:unrecognized option '--bogus'" "-x:invalid option -- 'x'" "extra:extra operand 'extra'" \
+    $'--\e[2J:unrecognized option \'--\\x1b[2J\''; do
     play 2 "${wrong%%:*}"
     [[ $(head -1 "$work/err") == "garvolk: ${wrong#*:}" &&
         $(sed -n 2p "$work/err") == "Try 'garvolk --help' for more information." ]] ||

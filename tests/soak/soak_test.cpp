@@ -416,25 +416,51 @@ int soakGames() {
     return games ? std::atoi(games) : 1000;
 }
 
+// Which of the runs this program plays: with GARVOLK_SOAK_SHARD "K/N" the
+// runs K, K + N, K + 2N, ... of the one seeded sequence, until it has played
+// its Nth of the games, so N programs side by side play the soak between them;
+// without it, every run.
+struct Share {
+    int index = 0;
+    int of = 1;
+};
+
+Share soakShare() {
+    const char* given = std::getenv("GARVOLK_SOAK_SHARD");
+    if (!given) return {};
+    int k = 0;
+    int n = 0;
+    char rest = 0;
+    if (std::sscanf(given, "%d/%d%c", &k, &n, &rest) != 2 || n < 1 || k < 1 || k > n) {
+        ADD_FAILURE() << "GARVOLK_SOAK_SHARD is \"" << given << "\", not K/N with 1 <= K <= N";
+        return {};
+    }
+    return {k - 1, n};
+}
+
 TEST(Soak, WholeGamesKeepTheRulesAfterEveryKey) {
     WorkingDirectory dir;
     shipped().writeInto(dir);
     std::mt19937 seeds(20261218);
-    const int games = soakGames();
+    const Share share = soakShare();
+    const int games = (soakGames() + share.of - 1) / share.of;
     int played = 0;
     int runs = 0;
+    int run = 0;
     std::uint64_t keys = 0;
     std::size_t recordedBytes = 0;
     RandomPlayer::Tally tally;
     auto began = std::chrono::steady_clock::now();
     while (played < games) {
+        // Runs start at any time of the day, so some play across midnight.
+        const double startClock = std::uniform_real_distribution<double>(0, secondsPerDay)(seeds);
+        const std::uint32_t seed = seeds();
+        if (run++ % share.of != share.index) continue;
         ++runs;
         // Every run begins with the shipped chart, so most runs have a score
         // that earns a name.
         dir.write("highscr.dat", shipped().chart());
-        // Runs start at any time of the day, so some play across midnight.
-        RandomPlayer player(seeds(),
-                            std::uniform_real_distribution<double>(0, secondsPerDay)(seeds));
+        RandomPlayer player(seed, startClock);
         // Every run is recorded, and replayed below.
         std::string recorded;
         recording::Writer writer([&](std::string_view more) { recorded += more; });
@@ -453,21 +479,21 @@ TEST(Soak, WholeGamesKeepTheRulesAfterEveryKey) {
         tally.spills += t.spills;
         tally.graphicsGames += t.graphicsGames;
         tally.names += t.names;
-        ASSERT_EQ(player.broken, "") << "run " << runs << ", after key " << player.keysChecked;
+        ASSERT_EQ(player.broken, "") << "run " << run << ", after key " << player.keysChecked;
         // Every counter is a checked 16-bit number: one that left its range
         // would have ended the run in error 6 rather than wrapped.
-        ASSERT_EQ(status, 0) << "run " << runs << " ended in an error: " << ending.message;
+        ASSERT_EQ(status, 0) << "run " << run << " ended in an error: " << ending.message;
         const std::int64_t score = state.totalScore;
         const std::int64_t screen = state.screenNumber;
         expectChartReadsBack(dir);
 
         const recording::Recording rec = recording::readRecording(recorded);
         const session::Replayed replayed = session::replay(rec);
-        ASSERT_EQ(replayed.diverged, "") << "run " << runs;
-        EXPECT_FALSE(replayed.cutShort) << "run " << runs;
-        EXPECT_EQ(replayed.ending.status, status) << "run " << runs;
-        EXPECT_EQ(state.totalScore, score) << "run " << runs;
-        EXPECT_EQ(state.screenNumber, screen) << "run " << runs;
+        ASSERT_EQ(replayed.diverged, "") << "run " << run;
+        EXPECT_FALSE(replayed.cutShort) << "run " << run;
+        EXPECT_EQ(replayed.ending.status, status) << "run " << run;
+        EXPECT_EQ(state.totalScore, score) << "run " << run;
+        EXPECT_EQ(state.screenNumber, screen) << "run " << run;
     }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -478,6 +504,9 @@ TEST(Soak, WholeGamesKeepTheRulesAfterEveryKey) {
         "replayed (%.1f KiB a run)\n",
         played, runs, static_cast<unsigned long long>(keys), seconds,
         double(recordedBytes) / 1024.0 / runs);
+    if (share.of > 1)
+        std::printf("soak: the runs %d, %d, %d, ... of the sequence\n", share.index + 1,
+                    share.index + 1 + share.of, share.index + 1 + 2 * share.of);
     std::printf(
         "soak: endings: %d dog, %d too slow, %d completed, %d quit; %d in graphics; %d screens "
         "cleared, %d items spilled, %d names typed\n",

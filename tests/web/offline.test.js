@@ -148,9 +148,10 @@ test('the page is installable, with the game\'s own icon', async () => {
     server.close();
 });
 
-// Fetches a path from the server as a browser that takes gzip.
-function get(url) {
-    return new Promise((resolve, reject) => http.get(url, { headers: { 'Accept-Encoding': 'gzip' } },
+// Fetches a path from the server, as a browser that takes gzip or not.
+function get(url, gzip = true) {
+    const headers = gzip ? { 'Accept-Encoding': 'gzip, deflate, br' } : {};
+    return new Promise((resolve, reject) => http.get(url, { headers: headers },
         (response) => {
             const parts = [];
             response.on('data', (d) => parts.push(d));
@@ -180,6 +181,10 @@ test('make web-serve sends each file\'s compressed copy with its encoding', asyn
             assert.equal(headers['content-encoding'], 'gzip', asked);
             assert.ok(headers['content-type'].startsWith(type), asked + ': ' + headers['content-type']);
             assert.deepEqual(zlib.gunzipSync(body), fs.readFileSync(path.join(t.site, file)), asked);
+            // One that takes no gzip has the file as it is.
+            const plain = await get(url + asked, false);
+            assert.equal(plain.headers['content-encoding'], undefined, asked);
+            assert.deepEqual(plain.body, fs.readFileSync(path.join(t.site, file)), asked);
         }
         // The page plays from it.
         const browser = await t.launch();
@@ -208,6 +213,22 @@ test('a page served without a secure context plays, and says once it keeps no co
     assert.equal(said[1], '');
     assert.equal(await page.evaluate(() => navigator.serviceWorker.getRegistration()), undefined);
     assert.deepEqual(page.errors, []);
+    await browser.close();
+    server.close();
+});
+
+test('a site the browser cannot copy whole plays on, and says it needs the network', async () => {
+    const copy = siteCopy();
+    // A host that does not serve one of the site's files.
+    fs.rmSync(path.join(copy, 'icon-512.png'));
+    const server = await t.serve(copy);
+    const browser = await t.launch();
+    const page = await visit(browser, server.url);
+    await t.until(page, 'the copy given up', async (p) =>
+        /could not keep a copy of the game/.test(await p.locator('#site-state').textContent()));
+    assert.deepEqual(await caches(page), []);
+    await t.press(page, 'n', 'Enter');
+    await t.untilScreenHas(page, 'Screen number:');
     await browser.close();
     server.close();
 });

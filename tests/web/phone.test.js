@@ -57,12 +57,14 @@ async function step(page, selector) {
         (p) => p.evaluate((n) => window.gamePage.pictures > n, drawn), 5);
 }
 
-// The phone's own keyboard: its text arrives as typed text, no key events.
-async function typeLine(page, text) {
+// The phone's own keyboard: its text arrives as typed text, no key events;
+// the field then holds what is given, and the pad's Enter ends the line.
+async function typeLine(page, text, holds = text) {
     await tap(page, '#type-line');
     await t.until(page, 'the field in focus',
         (p) => p.evaluate(() => document.activeElement.id === 'type-line'));
     for (const c of text) await page.cdp.send('Input.insertText', { text: c });
+    assert.equal(await page.locator('#type-line').inputValue(), holds);
     await tap(page, '#touch-pad .enter');
 }
 
@@ -114,7 +116,19 @@ test('a phone plays the first screen, and enters a name, by touch alone', async 
     const first = path.join(build, 'play', 'screen1.asc');
     await t.openOwn(page, t.ownScreens([['screen1.asc', fs.readFileSync(first), false],
                                         ['screen2.asc', t.emptyScreen(), true]]));
+    // A character taken back on the phone's keyboard is taken back in the
+    // game's line too.
+    await tap(page, '#type-line');
+    await page.cdp.send('Input.insertText', { text: 'y' });
+    await t.untilScreenHas(page, t.question + 'y');
+    await page.cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Backspace',
+        code: 'Backspace', windowsVirtualKeyCode: 8 });
+    await page.cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Backspace',
+        code: 'Backspace', windowsVirtualKeyCode: 8 });
+    await t.until(page, 'the y taken back', async (p) =>
+        (await t.screenText(p)).split('\n').some((l) => l.trimEnd() === t.question));
     await typeLine(page, 'n');
+    // The text display, as the n asked for.
     await t.untilScreenHas(page, 'Screen number:');
     const keys = t.route(first);
     await step(page, '#touch-pad ' + padKeys[keys[0]]);
@@ -123,7 +137,9 @@ test('a phone plays the first screen, and enters a name, by touch alone', async 
     await t.untilScreenHas(page, 'Your final score was:', 30);
     await tap(page, '#touch-pad .space');
     await t.untilScreenHas(page, 'What is your name?');
-    await typeLine(page, 'Pat Phone');
+    // The game has no key for the euro sign: the field keeps only what the
+    // game was given.
+    await typeLine(page, 'Pat €Phone', 'Pat Phone');
     await t.untilScreenHas(page, 'HIGH SCORE CHART');
     assert.match(await t.screenText(page), /\d \.\s+-?\d+\s+Pat Phone/);
     // The field kept nothing the game did not take, and is gone with the line.

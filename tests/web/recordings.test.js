@@ -169,6 +169,9 @@ async function watchFile(page, bytes) {
 async function watchToEnd(page, words) {
     await t.until(page, 'the replay', (p) => p.evaluate(() => document.body.classList.contains('watching')));
     await t.press(page, '+', '+', '+', '+');
+    // The speed shown as the native replay shows it in its title.
+    await t.until(page, 'the speed shown', async (p) =>
+        (await p.locator('#replay-state').textContent()) === 'replay ×16');
     await t.untilScreenHas(page, words, 60);
     await t.press(page, 'Space');
     return t.until(page, 'the end of the replay', (p) => p.evaluate(() => window.gamePage.ended));

@@ -134,12 +134,18 @@ function pageSession() {
         await session.browser.close();
         session.server.close();
     });
+    // No page a test opened met an error, thrown or in its console.
+    session.pages = [];
+    test.afterEach(() => {
+        const met = session.pages.flatMap((p) => p.errors);
+        session.pages = [];
+        if (met.length) throw new Error('the page met errors:\n' + met.join('\n'));
+    });
     // A new tab at the site, once it asks its question; the page's uncaught
-    // errors are kept in page.errors.
+    // errors and its console's errors are kept in page.errors.
     session.openPage = async () => {
-        const page = await session.browser.newPage();
-        page.errors = [];
-        page.on('pageerror', (e) => page.errors.push(String(e)));
+        const page = watchErrors(await session.browser.newPage());
+        session.pages.push(page);
         await page.goto(session.server.url);
         await untilScreenHas(page, question);
         return page;
@@ -180,7 +186,7 @@ function ownScreens(screens) {
     const files = [];
     for (const [name, text, sign] of screens) {
         const file = path.join(folder, name);
-        fs.writeFileSync(file, text);
+        fs.writeFileSync(file, text, 'latin1');
         if (sign) execFileSync(path.join(build, 'garvolk-screen'), ['sign', file]);
         files.push(file);
     }
@@ -194,8 +200,38 @@ function emptyScreen() {
     return text;
 }
 
+// Plays the visitor's own screens of empty screens to the chart: the name
+// typed when one is given (the score qualifies), and the chart shown. atScore,
+// when given, runs while the final score is shown.
+async function playToChart(page, files, name, atScore) {
+    await openOwn(page, files);
+    await press(page, 'n', 'Enter');
+    await untilScreenHas(page, 'Your final score was:', 60);
+    if (atScore) await atScore();
+    await press(page, 'Space');
+    if (name !== null) {
+        await untilScreenHas(page, 'What is your name?');
+        await page.keyboard.type(name);
+        await press(page, 'Enter');
+    }
+    await untilScreenHas(page, 'HIGH SCORE CHART');
+}
+
+// A key at the chart, and the screen's text once the game asks for another.
+async function pastChart(page) {
+    await press(page, 'Space');
+    await untilScreenHas(page, 'Do you wish to play again?');
+    return screenText(page);
+}
+
+// Waits until the page's message matches.
+function untilMessage(page, pattern, seconds) {
+    return until(page, 'a message like ' + pattern, async (p) =>
+        pattern.test(await p.locator('#message').textContent()), seconds);
+}
+
 Object.assign(module.exports, { build, source, question, pageSession, openOwn, ended, route,
-    ownScreens, emptyScreen });
+    ownScreens, emptyScreen, playToChart, pastChart, untilMessage });
 
 // The canvas as 640x480 palette numbers, one hex digit a pixel, row after
 // row ('?' for a colour outside the palette).

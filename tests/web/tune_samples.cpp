@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The completion tune as the native sound card is handed it: the speaker
+// The completion tune, or the siren of the dog ending with a key pressed
+// during its first sweep, as the native sound card is handed it: the speaker
 // plays it on a scripted machine, and its sounds go through the native
 // speaker's voice at the given rate. Writes the samples, 32-bit floats in the
 // machine's byte order, from the first sample that is not silent to the voice's
 // rest, for the web test to hold the page's sound against.
 //
-//   web_tune_samples RATE FILE
+//   web_tune_samples RATE FILE [siren]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "device/backend/audio/tone_queue.h"
@@ -18,14 +20,21 @@
 #include "sound/tunes.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: web_tune_samples RATE FILE\n");
+    const bool sirenAsked = argc == 4 && std::string(argv[3]) == "siren";
+    if (argc != 3 && !sirenAsked) {
+        std::fprintf(stderr, "usage: web_tune_samples RATE FILE [siren]\n");
         return 2;
     }
     const int rate = std::atoi(argv[1]);
     ScriptedMachine machine;
     installDevices(machine);
-    completionTune();
+    if (sirenAsked) {
+        // The key comes during the first sweep, which it ends.
+        machine.keyAt(machine.clock() + 1, " ");
+        siren();
+    } else {
+        completionTune();
+    }
 
     ToneQueue queue(rate);
     for (const ScriptedMachine::Sound& s : machine.sounds()) queue.add(s.hz, s.seconds, s.start);

@@ -30,7 +30,9 @@ std::string extended(int scan) {
     return std::string{'\0', char(scan)};
 }
 
-std::string keyOf(char move) {
+}  // namespace
+
+std::string keyOfMove(char move) {
     switch (move) {
         case 'U':
             return extended(scanUp);
@@ -46,6 +48,8 @@ std::string keyOf(char move) {
     }
 }
 
+namespace {
+
 // A player who knows the way: "n" and Enter at the display question once it
 // has stood a moment, then the route's keys at their pace once the screen is
 // in play (the title has stood for its own time by then), and nothing more.
@@ -54,7 +58,7 @@ std::string keyOf(char move) {
 class RouteMachine : public Machine {
   public:
     RouteMachine(const std::string& moves, MemoryFolder files) : files_(std::move(files)) {
-        for (char move : moves) route_.push_back(keyOf(move));
+        for (char move : moves) route_.push_back(keyOfMove(move));
     }
 
     FileAnswer readFile(const std::string& name, FileWay way) override {

@@ -19,6 +19,9 @@ namespace demo {
 // Seconds between two of the route's keys.
 constexpr double keyEvery = 1.0 / 3.0;
 
+// The key a player presses for one of the route's moves.
+std::string keyOfMove(char move);
+
 recording::Ending recordRoute(const std::string& moves, MemoryFolder files,
                               recording::Writer& writer);
 

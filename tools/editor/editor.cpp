@@ -26,6 +26,7 @@ constexpr char ctrl(char c) {
 }
 
 const char* const readOnlyText = "this file does not load: it is shown read-only and never written";
+const char* const readOnlyBrief = "does not load: read-only";
 
 std::string glyphName(std::uint8_t g) {
     return std::string(1, char(g)) + " " + std::to_string(g) + " " + glyphClassName(g);
@@ -46,7 +47,7 @@ Editor::Editor(std::string name, std::optional<std::string> bytes, RouteJudge ju
     cursorRow_ = content_.dumpRow;
     cursorCol_ = content_.dumpCol;
     followCursor();
-    if (!opened_.loads) tell(readOnlyText, true);
+    if (!opened_.loads) tell(readOnlyText, true, {readOnlyBrief});
 }
 
 void Editor::resize(int width, int height) {
@@ -61,8 +62,9 @@ std::optional<std::string> Editor::takePlayRequest() {
     return request;
 }
 
-void Editor::tell(std::string message, bool problem) {
+void Editor::tell(std::string message, bool problem, std::vector<std::string> briefer) {
     message_ = std::move(message);
+    briefer_ = std::move(briefer);
     messageProblem_ = problem;
 }
 
@@ -81,8 +83,7 @@ void Editor::key(const KeyEvent& key) {
         if (!quitKey || mode_ != Mode::normal) return;
     }
     // A key takes the last message away; what it does may give a new one.
-    message_.clear();
-    messageProblem_ = false;
+    tell("");
     if (key.code == KeyEvent::character && key.ch == char32_t(ctrl('c'))) return quit();
     switch (mode_) {
         case Mode::normal:
@@ -98,7 +99,7 @@ void Editor::key(const KeyEvent& key) {
 
 bool Editor::refuseWhenReadOnly() {
     if (opened_.loads) return false;
-    tell(readOnlyText, true);
+    tell(readOnlyText, true, {readOnlyBrief});
     return true;
 }
 
@@ -158,7 +159,8 @@ void Editor::normalKey(const KeyEvent& key) {
             if (pen_) {
                 beginStroke();
                 paint(brush_);
-                tell("pen down: the cursor draws as it moves; d or Esc lifts it");
+                tell("pen down: the cursor draws as it moves; d or Esc lifts it", false,
+                     {"pen down: d or Esc lifts it"});
             } else {
                 endStroke();
                 tell("pen up");
@@ -166,7 +168,8 @@ void Editor::normalKey(const KeyEvent& key) {
             return;
         case 'm':
             mark_ = std::pair{cursorRow_, cursorCol_};
-            tell("corner marked: move to the other corner and press f to fill");
+            tell("corner marked: move to the other corner and press f to fill", false,
+                 {"corner marked: f fills to here"});
             return;
         case 'f':
             if (refuseWhenReadOnly()) return;
@@ -200,7 +203,8 @@ void Editor::normalKey(const KeyEvent& key) {
         case 'q':
             return quit();
         default:
-            tell("that key does nothing here; the keys are listed on the right");
+            tell("that key does nothing here; the keys are listed on the right", false,
+                 {"that key does nothing here"});
     }
 }
 
@@ -233,7 +237,8 @@ void Editor::pickerKey(const KeyEvent& key) {
     }
     auto g = std::uint8_t(pickerCode_);
     if (isForbiddenGlyph(g)) {
-        tell("byte " + std::to_string(g) + " cannot stand in a screen file", true);
+        tell("byte " + std::to_string(g) + " cannot stand in a screen file", true,
+             {"byte " + std::to_string(g) + " is never in a screen"});
         return;
     }
     brush_ = g;
@@ -241,7 +246,7 @@ void Editor::pickerKey(const KeyEvent& key) {
     if (isControlGlyph(g))
         tell("brush: byte " + std::to_string(g) +
                  " is a control code: it moves the cursor in the game's text display",
-             true);
+             true, {"brush: byte " + std::to_string(g) + " is a control code"});
     else
         tell("brush: " + glyphName(g));
 }
@@ -262,7 +267,7 @@ void Editor::timeKey(const KeyEvent& key) {
     if (key.code != KeyEvent::enter) return;
     int seconds = typed_.empty() ? 0 : std::stoi(typed_);
     if (seconds < 1 || seconds > longestTimeLimit) {
-        tell("the time limit is 1 to 32767 seconds", true);
+        tell("the time limit is 1 to 32767 seconds", true, {"1 to 32767 s"});
         typed_.clear();
         return;
     }
@@ -387,12 +392,12 @@ void Editor::paint(std::uint8_t glyph) {
     if (isControlGlyph(glyph))
         tell("byte " + std::to_string(glyph) +
                  " is a control code: it moves the cursor in the game's text display",
-             true);
+             true, {"byte " + std::to_string(glyph) + " is a control code"});
 }
 
 void Editor::fill() {
     if (!mark_) {
-        tell("m marks one corner of the rectangle first", true);
+        tell("m marks one corner of the rectangle first", true, {"m marks a corner first"});
         return;
     }
     auto [row0, col0] = *mark_;
@@ -502,14 +507,15 @@ void Editor::write() {
     // What is written must read back as what is shown, or it is not written.
     OpenedScreen again = openScreen(bytes);
     if (!again.loads || again.content != content_) {
-        tell("not saved: the screen would not read back as it is shown", true);
+        tell("not saved: the screen would not read back as it is shown", true,
+             {"not saved: it would not read back"});
         return;
     }
     try {
         saveScreenFile(name_, bytes);
     } catch (const GameError& e) {
         tell("not saved: error " + std::to_string(e.number) + " (" + errorMessage(e.number) + ")",
-             true);
+             true, {"not saved: error " + std::to_string(e.number)});
         return;
     }
     saved_ = content_;

@@ -69,8 +69,10 @@ class Editor {
     bool finished() const { return finished_; }
     // The screen's bytes when the play key was pressed since the last call.
     std::optional<std::string> takePlayRequest();
-    // A line for the author, shown until the next key.
-    void tell(std::string message, bool problem = false);
+    // A line for the author, shown until the next key on a line of its own:
+    // where the message does not fit, the first of briefer that does says
+    // the same in fewer words.
+    void tell(std::string message, bool problem = false, std::vector<std::string> briefer = {});
 
     const std::string& name() const { return name_; }
     const ScreenContent& content() const { return content_; }
@@ -158,6 +160,7 @@ class Editor {
     int pickerCode_ = 219;
 
     std::string message_;
+    std::vector<std::string> briefer_;
     bool messageProblem_ = false;
     bool finished_ = false;
     std::optional<std::string> play_;

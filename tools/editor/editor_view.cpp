@@ -53,6 +53,20 @@ std::vector<std::string> wrap(const std::string& text, int width) {
     return lines;
 }
 
+// The first of the texts, longest first, that fits in width; where none
+// does, the last cut after its last whole word that fits, and "..." added.
+std::string fitted(const std::vector<std::string>& forms, int width) {
+    for (const std::string& form : forms)
+        if (!form.empty() && int(form.size()) <= width) return form;
+    std::string text;
+    for (auto it = forms.rbegin(); it != forms.rend() && text.empty(); ++it) text = *it;
+    if (int(text.size()) <= width) return text;
+    const std::size_t room = std::size_t(std::max(width - 3, 0));
+    std::size_t cut = text.rfind(' ', room);
+    if (cut == std::string::npos || cut == 0) cut = room;
+    return text.substr(0, cut) + "...";
+}
+
 std::string rowList(const std::vector<int>& rows) {
     std::string out;
     for (int r : rows) out += (out.empty() ? "" : ", ") + std::to_string(r);
@@ -163,12 +177,18 @@ void Editor::drawPanel(EditorGrid& grid) const {
     if (int(shownName.size()) > width)
         shownName = "..." + shownName.substr(shownName.size() - std::size_t(width - 3));
     grid.text(row++, panelCol, shownName, 15, 0, last);
-    std::string state = !opened_.loads    ? "read-only: does not load"
-                        : modified()      ? "unsaved changes"
-                        : !opened_.exists ? "new screen, not saved yet"
-                                          : "as saved";
-    grid.text(row, panelCol, state, !opened_.loads ? badFg : modified() ? 14 : textFg, 0, last);
+    // The file's state and the pen's share a row, a blank at least between.
     std::string mode = pen_ ? "pen down" : mark_ ? "corner marked" : "";
+    int room = width - (mode.empty() ? 0 : int(mode.size()) + 1);
+    std::vector<std::string> states = {"as saved"};
+    if (!opened_.loads)
+        states = {"read-only: does not load", "read-only"};
+    else if (modified())
+        states = {"unsaved changes"};
+    else if (!opened_.exists)
+        states = {"new screen, not saved yet", "new screen, not saved", "new, not saved"};
+    const std::string state = fitted(states, room);
+    grid.text(row, panelCol, state, !opened_.loads ? badFg : modified() ? 14 : textFg, 0, last);
     grid.text(row++, last - int(mode.size()) + 1, mode, 15, 0, last);
     if (!opened_.loads) {
         // The header of a file that does not load is not known.
@@ -355,32 +375,41 @@ void Editor::drawWarnings(EditorGrid& grid) const {
 }
 
 void Editor::drawMessage(EditorGrid& grid) const {
-    int row = height_;
-    int left = shownRows() + 2 >= height_ ? panelCol : 1;
-    std::string text = message_;
+    const int row = height_;
+    const int left = shownRows() + 2 >= height_ ? panelCol : 1;
+    const int width = width_ - left + 1;
+    std::vector<std::string> forms = {message_};
+    forms.insert(forms.end(), briefer_.begin(), briefer_.end());
+    std::string text = fitted(forms, width);
     int fg = messageProblem_ ? badFg : 14, bg = 0;
     if (mode_ == Mode::timeInput) {
-        text = "Time limit in seconds (Enter, Esc): " + typed_ + "_";
+        // What is typed stays whole; the words around it are shortened, the
+        // message kept longest.
+        const char* const prompts[] = {"Time limit in seconds (Enter, Esc): ", "Time limit (s): "};
+        std::vector<std::string> lines;
+        for (const std::string& said : forms)
+            for (const char* prompt : prompts)
+                if (!said.empty()) lines.push_back(said + "; " + prompt + typed_ + "_");
+        for (const char* prompt : prompts) lines.push_back(prompt + typed_ + "_");
+        text = fitted(lines, width);
         fg = 15, bg = 1;
-        if (!message_.empty()) text = message_ + "; " + text;
     } else if (mode_ == Mode::question) {
         text = question_ == Question::quitUnsaved
-                   ? "Unsaved changes. Save them? y saves and quits, n quits, Esc stays"
+                   ? fitted({"Unsaved changes. Save them? y saves and quits, n quits, Esc stays",
+                             "Unsaved changes. Save? y/n, Esc stays"},
+                            width)
                : question_ == Question::rewrite
-                   ? "Saving rewrites what the warnings list. Save? y/n"
-                   : "The file changed on disk since it was read. Overwrite it? y/n";
+                   ? fitted({"Saving rewrites what the warnings list. Save? y/n",
+                             "Save, rewriting the warned? y/n"},
+                            width)
+                   : fitted({"The file changed on disk since it was read. Overwrite it? y/n",
+                             "Changed on disk. Overwrite? y/n"},
+                            width);
         fg = 15, bg = 1;
     }
-    // A long message takes the rows above its own, down from under the map.
-    std::vector<std::string> lines = wrap(text, width_ - left + 1);
-    int top = std::max(row - int(lines.size()) + 1, shownRows() + 3);
-    if (left == panelCol) top = row;
-    for (std::size_t i = 0; i < lines.size() && top + int(i) <= row; ++i) {
-        if (lines.size() > 1)
-            for (int col = left; col <= width_; ++col) grid.put(top + int(i), col, ' ', fg, bg);
-        grid.text(top + int(i), left, lines[i], fg, bg);
-    }
+    // The message is the whole line: nothing of another stays beside it.
+    for (int col = left; col <= width_; ++col) grid.put(row, col, ' ', fg, bg);
+    grid.text(row, left, text, fg, bg);
     // The time limit is typed at the end of its line.
-    if (mode_ == Mode::timeInput && !lines.empty())
-        grid.placeCursor(top + int(lines.size()) - 1, left + int(lines.back().size()) - 1);
+    if (mode_ == Mode::timeInput) grid.placeCursor(row, left + int(text.size()) - 1);
 }

@@ -119,6 +119,12 @@ void RealMachine::sound(int hz, double seconds) {
     if (audio_) audio_->sound(hz, seconds);
 }
 
+void RealMachine::showState(const std::string& words) {
+    const std::string title = words.empty() ? "GARVOLK" : "GARVOLK: " + words;
+    if (window_) window_->setTitle(title);
+    if (terminal_) terminal_->showState(title, words);
+}
+
 void RealMachine::animationStep() {
     if (!displays_ || !displays_->graphicsSelected || !windowOpen()) return;
     double now = steadySeconds();

@@ -32,6 +32,9 @@ class RealMachine : public Machine {
     void animationStep() override;
     void beforeFileBlock() override { endOnSignal(); }
     bool endingAsked() override;
+    // The words follow the game's name in the window's title and the
+    // terminal's, and stand alone on the row below the game.
+    void showState(const std::string& words) override;
 
   private:
     void endOnSignal() const;

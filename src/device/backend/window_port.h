@@ -32,6 +32,8 @@ class WindowPort {
     // codes (extended keys as 0 and the PC scan code); a key that finds the
     // buffer full is dropped. Closed when the player closed the window.
     virtual WindowEvent pump(int ms, int alsoFd, KeyBuffer& keys) = 0;
+    // The window's title, now or once it opens.
+    virtual void setTitle(const std::string& title) = 0;
 };
 
 std::unique_ptr<WindowPort> makeWindow();

@@ -16,6 +16,8 @@
 #include "device/backend/terminal/signals.h"
 #include "device/backend/terminal/terminal.h"
 #include "editor/play.h"
+#include "editor/screen_document.h"
+#include "editor/terminal/crash_rescue.h"
 #include "launcher/install_paths.h"
 
 namespace {
@@ -236,7 +238,8 @@ void play(Editor& editor, EditorTerminal& terminal, const std::string& screen) {
         looked = failure.what();
     }
     if (!game) {
-        editor.tell("cannot play: the game is not beside garvolk-screen (" + looked + ")", true);
+        editor.tell("cannot play: the game is not beside garvolk-screen (" + looked + ")", true,
+                    {"cannot play: the game is not found"});
         return;
     }
     std::string folder;
@@ -244,10 +247,12 @@ void play(Editor& editor, EditorTerminal& terminal, const std::string& screen) {
         folder = makePlayFolder(*game, screen);
     } catch (const GameError& e) {
         const char* temporary = std::getenv("TMPDIR");
-        editor.tell("cannot play: the play folder cannot be made: error " +
-                        std::to_string(e.number) + " (" + errorMessage(e.number) + ")" +
-                        (temporary ? std::string(" in TMPDIR=") + temporary : ""),
-                    true);
+        const std::string said =
+            "cannot play: the play folder cannot be made: error " + std::to_string(e.number);
+        const std::string where = temporary ? std::string(" in TMPDIR=") + temporary : "";
+        editor.tell(said + " (" + errorMessage(e.number) + ")" + where, true,
+                    {said + where, said,
+                     "cannot play: no folder (error " + std::to_string(e.number) + ")"});
         return;
     }
     terminal.suspend();
@@ -255,11 +260,12 @@ void play(Editor& editor, EditorTerminal& terminal, const std::string& screen) {
     terminal.resume();
     removePlayFolder(folder);
     if (status < 0)
-        editor.tell("cannot play: " + game->program + " did not start", true);
+        editor.tell("cannot play: " + game->program + " did not start", true,
+                    {"cannot play: the game did not start"});
     else
         editor.tell(
             "the game ended with exit status " + std::to_string(status) + "; back in the editor",
-            status != 0);
+            status != 0, {"the game ended with status " + std::to_string(status)});
 }
 
 }  // namespace
@@ -267,6 +273,7 @@ void play(Editor& editor, EditorTerminal& terminal, const std::string& screen) {
 int runEditorInTerminal(Editor& editor) {
     catchEndingSignals();
     EditorTerminal terminal;
+    CrashRescue rescue;
     while (!editor.finished()) {
         if (int signal = endingSignal()) return 128 + signal;
         if (terminal.resized()) editor.resize(terminal.width(), terminal.height());
@@ -277,6 +284,9 @@ int runEditorInTerminal(Editor& editor) {
             continue;
         }
         editor.handle(*event);
+        rescue.keep(editor.name(), editor.modified()
+                                       ? std::optional<std::string>(screenBytes(editor.content()))
+                                       : std::nullopt);
         if (std::optional<std::string> screen = editor.takePlayRequest())
             play(editor, terminal, *screen);
     }

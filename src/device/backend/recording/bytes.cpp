@@ -24,32 +24,28 @@ std::string pack(std::string_view bytes) {
 }
 
 std::string unpack(std::string_view packed, std::size_t size, std::size_t keep) {
-    const RecordingError damaged{"a stored file is damaged"};
+    // Only what is kept is inflated: a file stored larger (format 1's) is cut
+    // there, and what lies past it is neither inflated nor looked at. A file
+    // kept whole must be exactly one stream that gives exactly size bytes and
+    // ends where the packed bytes end; a byte more of room tells one that
+    // gives more.
+    const std::size_t kept = std::min(size, keep);
+    std::string bytes(kept + 1, '\0');
     z_stream stream = {};
-    if (inflateInit(&stream) != Z_OK) throw damaged;
-    std::string bytes(std::min(size, keep), '\0');
-    // What lies past the bytes kept is inflated into scratch and counted: the
-    // stream must still give exactly size bytes, and end where the packed
-    // bytes end.
-    char scratch[65536];
-    std::size_t got = 0;
-    int result = Z_OK;
+    if (inflateInit(&stream) != Z_OK) throw RecordingError{"a stored file cannot be unpacked"};
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
     stream.avail_in = uInt(packed.size());
-    while (result == Z_OK) {
-        const bool keeping = got < bytes.size();
-        char* into = keeping ? bytes.data() + got : scratch;
-        const std::size_t room = keeping ? bytes.size() - got : sizeof scratch;
-        stream.next_out = reinterpret_cast<Bytef*>(into);
-        stream.avail_out = uInt(room);
-        result = inflate(&stream, Z_NO_FLUSH);
-        got += room - stream.avail_out;
-        // Past the size, or with nothing more to inflate: no need to go on.
-        if (got > size) break;
-    }
+    stream.next_out = reinterpret_cast<Bytef*>(bytes.data());
+    stream.avail_out = uInt(bytes.size());
+    const int result = inflate(&stream, Z_FINISH);
+    const std::size_t got = bytes.size() - stream.avail_out;
+    const bool cut = size > keep &&
+                     (result == Z_OK || result == Z_BUF_ERROR || result == Z_STREAM_END) &&
+                     got >= kept;
     const bool whole = result == Z_STREAM_END && got == size && stream.avail_in == 0;
     inflateEnd(&stream);
-    if (!whole) throw damaged;
+    if (!cut && !whole) throw RecordingError{"a stored file is damaged"};
+    bytes.resize(kept);
     return bytes;
 }
 

@@ -33,9 +33,10 @@ inline std::int64_t unzigzag(std::uint64_t n) {
     return std::int64_t(n >> 1) ^ -std::int64_t(n & 1);
 }
 
-// A file's bytes deflated (zlib), and back; unpack throws RecordingError
-// when the packed bytes are not one stream that gives exactly size bytes, and
-// keeps the first keep of them.
+// A file's bytes deflated (zlib), and back. unpack gives the first keep of
+// the size bytes packed; it throws RecordingError when packed bytes kept
+// whole are not one stream that gives exactly size bytes, or a file cut short
+// of its size gives less than keep.
 std::string pack(std::string_view bytes);
 std::string unpack(std::string_view packed, std::size_t size, std::size_t keep = SIZE_MAX);
 

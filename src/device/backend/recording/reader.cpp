@@ -193,14 +193,59 @@ Checkpoint readCheckpoint(Bytes& in, std::int64_t clock, std::vector<std::int64_
     return checkpoint;
 }
 
+// What the answers read so far cost: the bytes of the file they take, which
+// are held while they are read, and the memory they take once read, twice
+// what their records hold as a list grows by doubling.
+class AnswersCost {
+  public:
+    void add(std::size_t fileBytes, std::size_t memory) {
+        spent_ += fileBytes + 2 * memory;
+        if (spent_ > largestAnswers)
+            throw RecordingError{"its answers take more memory than a day of play takes"};
+    }
+
+  private:
+    std::size_t spent_ = 0;
+};
+
+// The play its clock tells, each reading from the one before; and no more
+// equal readings in a row than any wait of the game takes.
+class PlayClock {
+  public:
+    // times readings of the hundredths reading, from the one before.
+    void reading(Recording& rec, std::int64_t reading, std::uint64_t times) {
+        std::uint64_t equal = times - 1;
+        if (read_ && reading == last_) {
+            ++equal;
+        } else {
+            if (read_) {
+                std::int64_t step = reading - last_;
+                if (step < 0) step += hundredthsPerDay;
+                if (step < hundredthsPerDay / 2) rec.playHundredths += std::uint64_t(step);
+            }
+            last_ = reading;
+            read_ = true;
+            equal_ = 0;
+        }
+        if (equal > mostEqualReadings - equal_)
+            throw RecordingError{
+                "it reads the clock more than 100,000 times in a row without "
+                "its moving, more than any wait of the game does"};
+        equal_ += equal;
+        if (rec.playHundredths > longestPlayHundredths)
+            throw RecordingError{"it holds more than 24 hours of play"};
+    }
+
+  private:
+    bool read_ = false;
+    std::int64_t last_ = 0;
+    std::uint64_t equal_ = 0;
+};
+
 // The header's lines, up to the empty line that ends them; the body's offset.
 std::size_t readHeader(std::string_view bytes, Recording& rec) {
-    if (bytes.substr(0, firstLine.size()) != firstLine) {
-        if (bytes.size() < firstLine.size() && firstLine.substr(0, bytes.size()) == bytes)
-            throw RecordingError{"it is cut short inside its header"};
-        throw RecordingError{"it is no recording of this game (it does not begin \"" +
-                             std::string(firstLine.substr(0, firstLine.size() - 1)) + "\")"};
-    }
+    checkFirstLine(bytes);
+    if (bytes.size() < firstLine.size()) throw RecordingError{"it is cut short inside its header"};
     std::size_t pos = firstLine.size();
     auto line = [&]() -> std::string_view {
         std::size_t end = bytes.find('\n', pos);
@@ -252,6 +297,13 @@ std::string PackedBytes::unpacked() const {
     return unpack(packed, size, largestFile);
 }
 
+void checkFirstLine(std::string_view start) {
+    const std::size_t seen = std::min(start.size(), firstLine.size());
+    if (start.substr(0, seen) != firstLine.substr(0, seen))
+        throw RecordingError{"it is no recording of this game (it does not begin \"" +
+                             std::string(firstLine.substr(0, firstLine.size() - 1)) + "\")"};
+}
+
 Recording readRecording(std::string_view bytes) {
     if (bytes.size() > largestRecording) throw RecordingError{"it is larger than any recording"};
     Recording rec;
@@ -261,6 +313,11 @@ Recording readRecording(std::string_view bytes) {
     bool clockRead = false;
     std::vector<std::int64_t> counters(rec.counterNames.size());
     std::int64_t clock = 0;
+    AnswersCost cost;
+    PlayClock played;
+    // What a checkpoint takes once read, its counters with it.
+    const std::size_t checkpointMemory =
+        sizeof(Checkpoint) + 16 + rec.counterNames.size() * sizeof(std::int64_t);
     try {
         while (!in.atEnd()) {
             const std::size_t at = in.offset();
@@ -304,6 +361,7 @@ Recording readRecording(std::string_view bytes) {
                     if (clock < 0 || clock >= hundredthsPerDay)
                         corrupt("a clock reading beyond the day");
                     rec.clocks.push_back({std::int32_t(clock), 1});
+                    played.reading(rec, clock, 1);
                     clockRead = true;
                     break;
                 }
@@ -311,6 +369,7 @@ Recording readRecording(std::string_view bytes) {
                     std::uint64_t count = in.number();
                     if (!clockRead || count == 0)
                         corrupt("a run of clock readings with none before");
+                    played.reading(rec, clock, count);
                     rec.clocks.push_back({std::int32_t(clock), count});
                     break;
                 }
@@ -377,6 +436,18 @@ Recording readRecording(std::string_view bytes) {
                 default:
                     corrupt("an unknown record " + std::to_string(kind) + " at byte " +
                             std::to_string(at));
+            }
+            if (playing) {
+                std::size_t memory = 0;
+                if (kind == tag::noKeys || kind == tag::key) memory = sizeof(Run<std::string>);
+                if (kind == tag::clock || kind == tag::sameClock)
+                    memory = sizeof(Run<std::int32_t>);
+                if (kind == tag::checkpoint) memory = checkpointMemory;
+                if (kind == tag::window) memory = 1;
+                if (kind == tag::chart || (kind >= tag::read && kind <= tag::keep))
+                    memory = sizeof(FileRecord) + rec.fileCalls.back().name.capacity() +
+                             rec.fileCalls.back().bytes.packed.capacity();
+                cost.add(in.offset() - at, memory);
             }
         }
     } catch (const EndsHere&) {

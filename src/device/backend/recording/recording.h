@@ -132,6 +132,10 @@ struct Recording {
     std::vector<Checkpoint> checkpoints;  // one at every key taken
     std::optional<MachineEnd> machineEnd;
     std::optional<Ending> ending;  // none: cut short
+    // How long it was played by its clock: every step of the clock forward,
+    // across midnight too, but for one of half a day or more, which is the
+    // clock set back.
+    std::uint64_t playHundredths = 0;
 
     // Played in the window: the game asked for it and it opened.
     bool graphics() const;
@@ -146,14 +150,24 @@ struct RecordingError {
 // as far as it goes, with no ending; anything else wrong throws RecordingError.
 Recording readRecording(std::string_view bytes);
 
-// The most a recording or any file in it may hold, so a corrupt size never
-// asks for all the memory there is: a file at most what the game reads of one
-// and a byte (a file stored larger by format 1 is cut to that, which is all
-// the game could read of it), and the files stored at the start no more than
-// any play folder holds.
+// What a recording may ask, bounded by what a game can do, so a recording made
+// to cost more is refused with the bound it passes rather than played: a file
+// at most what the game reads of one and a byte (a file stored larger by
+// format 1 is cut to that, which is all the game could read of it); the files
+// stored at the start no more than any play folder holds; the answers no
+// more memory than a day of play takes; a day of play at most; and the clock
+// read no more times without moving than any wait of the game reads it.
 constexpr std::size_t largestFile = fileByteBound + 1;
 constexpr std::size_t largestFormat1File = std::size_t(16) << 20;
 constexpr std::size_t largestStoredFiles = std::size_t(64) << 20;
-constexpr std::size_t largestRecording = std::size_t(256) << 20;
+constexpr std::size_t largestAnswers = std::size_t(56) << 20;
+constexpr std::size_t largestRecording = std::size_t(100) << 20;
+constexpr std::uint64_t longestPlayHundredths = std::uint64_t(24) * 3600 * 100;
+constexpr std::uint64_t mostEqualReadings = 100000;
+
+// The first line of a recording: bytes that begin otherwise are no recording,
+// and are refused as soon as that is seen. Throws RecordingError then; bytes
+// that begin as a recording does, or are too few to tell, pass.
+void checkFirstLine(std::string_view start);
 
 }  // namespace recording

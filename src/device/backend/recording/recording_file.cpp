@@ -97,6 +97,14 @@ std::string readRecordingFile(const std::string& path) {
         }
         if (got == 0) break;
         bytes.append(block, std::size_t(got));
+        // Bytes that are no recording are told by their first line, not read
+        // to their end.
+        try {
+            checkFirstLine(bytes);
+        } catch (const RecordingError&) {
+            ::close(fd);
+            throw;
+        }
         if (bytes.size() > largestRecording) {
             ::close(fd);
             throw RecordingError{"it is larger than any recording"};

@@ -130,7 +130,23 @@ void RecordingMachine::beforeFileBlock() {
     observed_.counted(Call::read);
 }
 
+// A save made ahead changes nothing the game does: it leaves the game's state
+// as it was, and one that fails is forgotten. So it is kept out of the
+// recording, and a replay makes none; the game's own save after the chart
+// takes what the machine gave it then, as recorded.
+void RecordingMachine::saveAhead(const std::string& name, const std::function<void()>& save) {
+    aside_ = true;
+    try {
+        inner_.saveAhead(name, save);
+    } catch (...) {
+        aside_ = false;
+        throw;
+    }
+    aside_ = false;
+}
+
 FileAnswer RecordingMachine::readFile(const std::string& name, FileWay way) {
+    if (aside_) return inner_.readFile(name, way);
     FileAnswer answer = inner_.readFile(name, way);
     writer_.read(name, way, answer);
     return answer;
@@ -138,6 +154,7 @@ FileAnswer RecordingMachine::readFile(const std::string& name, FileWay way) {
 
 void RecordingMachine::writeFile(const std::string& name, const std::string& newName,
                                  std::string_view bytes) {
+    if (aside_) return inner_.writeFile(name, newName, bytes);
     try {
         inner_.writeFile(name, newName, bytes);
     } catch (const GameError& refused) {
@@ -149,6 +166,7 @@ void RecordingMachine::writeFile(const std::string& name, const std::string& new
 
 std::unique_ptr<FileHold> RecordingMachine::holdFile(const std::string& name, double patience,
                                                      const std::function<bool()>& endingAsked) {
+    if (aside_) return inner_.holdFile(name, patience, endingAsked);
     std::unique_ptr<FileHold> held;
     try {
         held = inner_.holdFile(name, patience, endingAsked);

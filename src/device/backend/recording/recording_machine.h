@@ -40,6 +40,7 @@ class RecordingMachine : public Machine {
                    std::string_view bytes) override;
     std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
                                        const std::function<bool()>& endingAsked) override;
+    void saveAhead(const std::string& name, const std::function<void()>& save) override;
     // The recording holds everything up to each piece of news before the
     // machine below hears it, so a game just ended, and the name its chart
     // took, are in the recording whenever it is taken from then on.
@@ -64,6 +65,8 @@ class RecordingMachine : public Machine {
 
     Machine& inner_;
     Writer& writer_;
+    // A save made ahead is under way: its file calls are not recorded.
+    bool aside_ = false;
     Observed observed_;
     std::function<double()> flushClock_;
     double lastFlush_ = 0;

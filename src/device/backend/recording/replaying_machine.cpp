@@ -2,6 +2,8 @@
 #include "device/backend/recording/replaying_machine.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 #include "device/error.h"
 #include "device/file_lock.h"
@@ -14,6 +16,13 @@ namespace {
 constexpr std::int32_t hundredthsPerDay = 8640000;
 // The longest the watcher waits for a key of its own between two looks.
 constexpr double longestLook = 0.25;
+
+// The CPU this program has taken, in seconds.
+double cpuSeconds() {
+    timespec used = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
+}
 
 // What the game is told of a file the recording says it read: damaged bytes
 // make the recording corrupt, as a damaged file stored at its start does.
@@ -54,10 +63,24 @@ class ReplayedHold : public FileHold {
 
 }  // namespace
 
-ReplayingMachine::ReplayingMachine(const Recording& recording, Counters counters, Machine* shower)
-    : rec_(recording), observed_(std::move(counters)), shower_(shower) {
-    for (const StoredFile& file : rec_.files)
-        if (file.present) folder_.put(file.name, file.bytes);
+ReplayingMachine::ReplayingMachine(const Recording& recording, Counters counters, Machine* shower,
+                                   const ReplayCost& cost)
+    : rec_(recording),
+      observed_(std::move(counters)),
+      shower_(shower),
+      cpuBudget_(cost.seconds + cost.perPlaySecond * double(recording.playHundredths) / 100.0),
+      cpuFrom_(cpuSeconds()) {}
+
+void ReplayingMachine::spend() {
+    // The clock of the CPU is looked at now and then: it costs more than a
+    // call of the game.
+    if (++calls_ % 1024 != 0) return;
+    if (cpuSeconds() - cpuFrom_ <= cpuBudget_) return;
+    char budget[32];
+    std::snprintf(budget, sizeof budget, "%.1f", cpuBudget_);
+    throw RecordingError{std::string("its replay takes more than the ") + budget +
+                         " s of CPU its play allows (a second for every ten minutes of play, "
+                         "and a second more)"};
 }
 
 template <class F>
@@ -91,6 +114,12 @@ void ReplayingMachine::compare(const Checkpoint& recorded, const std::string& wh
         what += (what.empty() ? "" : "; ") + name + " " + std::to_string(then) + " recorded, " +
                 std::to_string(replayed) + " replayed";
     }
+    // Counters the game does not keep, or keeps more of, are named too: a
+    // difference is never told without what differs.
+    if (recorded.counters.size() != now.counters.size())
+        what += (what.empty() ? "" : "; ") + std::string("the recording holds ") +
+                std::to_string(recorded.counters.size()) + " counters where the game keeps " +
+                std::to_string(now.counters.size());
     throw Diverged{where + ": " + what};
 }
 
@@ -116,6 +145,17 @@ void ReplayingMachine::watcherKeys() {
         if (key == "-" && speedIndex_ > 0) --speedIndex_;
         if (key == "q" || key == "Q") throw WatcherEnded{0};
     }
+    showReplayState();
+}
+
+void ReplayingMachine::showReplayState() {
+    static const char* const shownSpeeds[] = {"¼", "½", "1", "2", "4", "8", "16"};
+    static_assert(std::size(shownSpeeds) == std::size(speeds));
+    std::string words = std::string("replay ×") + shownSpeeds[speedIndex_];
+    if (paused_) words += ", paused";
+    if (words == stateShown_) return;
+    stateShown_ = words;
+    onShower([&] { shower_->showState(words); });
 }
 
 // Lets seconds of the recorded game go by at the chosen speed, showing the
@@ -147,6 +187,11 @@ void ReplayingMachine::paceTo(std::int32_t moment) {
 }
 
 std::string ReplayingMachine::pollKey() {
+    spend();
+    if (++pollsAtOneReading_ > mostPollsAtOneReading)
+        throw RecordingError{
+            "it polls the keyboard more than 100,000 times between two clock "
+            "readings that differ, more than any wait of the game does"};
     endIfRecorded(Call::poll);
     watcherKeys();
     if (keyRun_ == rec_.keys.size()) throw RunOut{};
@@ -167,15 +212,19 @@ std::string ReplayingMachine::pollKey() {
 }
 
 void ReplayingMachine::idle(double) {
+    spend();
     endIfRecorded(Call::idle);
     // Shows what changed; the time itself goes by at each clock reading.
     if (shower_) onShower([&] { shower_->idle(0); });
 }
 
 double ReplayingMachine::clock() {
+    spend();
     if (clockRun_ == rec_.clocks.size()) throw RunOut{};
     const Run<std::int32_t>& run = rec_.clocks[clockRun_];
     std::int32_t reading = run.value;
+    if (reading != lastReading_) pollsAtOneReading_ = 0;
+    lastReading_ = reading;
     if (++clockInRun_ == run.count) {
         ++clockRun_;
         clockInRun_ = 0;
@@ -196,11 +245,13 @@ void ReplayingMachine::sound(int hz, double seconds) {
 }
 
 void ReplayingMachine::animationStep() {
+    spend();
     endIfRecorded(Call::animation);
     if (shower_) onShower([&] { shower_->animationStep(); });
 }
 
 void ReplayingMachine::beforeFileBlock() {
+    spend();
     endIfRecorded(Call::read);
 }
 
@@ -213,16 +264,39 @@ const FileRecord& ReplayingMachine::nextFileCall(FileCall call, const std::strin
     return record;
 }
 
+FileAnswer ReplayingMachine::inFolder(const std::string& name, FileWay way) {
+    FileAnswer answer;
+    if (auto file = written_.find(name); file != written_.end()) {
+        if (file->second)
+            answer.bytes = *file->second;
+        else
+            answer.openError = error::fileNotFound;
+        return answer;
+    }
+    for (const StoredFile& file : rec_.files)
+        if (file.name == name && file.present) {
+            answer.bytes = file.bytes;
+            return answer;
+        }
+    // A file of records that is not there is made empty, as in a folder.
+    if (way == FileWay::records)
+        written_[name] = "";
+    else
+        answer.openError = error::fileNotFound;
+    return answer;
+}
+
 FileAnswer ReplayingMachine::readFile(const std::string& name, FileWay way) {
+    spend();
     if (rec_.format < 2) {
         // Format 1 holds what the chart gave each load; every other read finds
         // the play folder as it was at the start and as the game wrote it.
         if (way == FileWay::noLink) {
             const FileRecord& chart = nextFileCall(FileCall::read, name);
-            folder_.put(
-                name, chart.error ? std::nullopt : std::optional<std::string>(unpackedFor(chart)));
+            written_[name] =
+                chart.error ? std::nullopt : std::optional<std::string>(unpackedFor(chart));
         }
-        return folder_.readFile(name, way);
+        return inFolder(name, way);
     }
     const FileRecord& read = nextFileCall(FileCall::read, name);
     if (read.way != way)
@@ -239,13 +313,13 @@ FileAnswer ReplayingMachine::readFile(const std::string& name, FileWay way) {
     return answer;
 }
 
-void ReplayingMachine::writeFile(const std::string& name, const std::string& newName,
+void ReplayingMachine::writeFile(const std::string& name, const std::string&,
                                  std::string_view bytes) {
     if (rec_.format >= 2) {
         const FileRecord& write = nextFileCall(FileCall::write, name);
         if (write.error) throw GameError{write.error};
     }
-    folder_.writeFile(name, newName, bytes);
+    written_[name] = std::string(bytes);
 }
 
 std::unique_ptr<FileHold> ReplayingMachine::holdFile(const std::string& name, double,

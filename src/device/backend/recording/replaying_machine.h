@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "device/backend/recording/ends.h"
@@ -12,6 +14,18 @@
 
 namespace recording {
 
+// The CPU a replay may take: seconds, and perPlaySecond more for each second
+// of the play the recording holds. A replay that takes more is refused: the
+// recording asks more than its play could. A replay costs far less.
+struct ReplayCost {
+    double seconds = 1.0;
+    double perPlaySecond = 1.0 / 600.0;
+};
+
+// The most key polls between two clock readings that differ: far more than
+// any wait of the game makes, as each loop reads the clock too.
+constexpr std::uint64_t mostPollsAtOneReading = 100000;
+
 // A machine that answers the game from a recording. Alone it answers as fast
 // as the game asks (a check); given a machine to show on, it shows the game
 // there at the pace it was played, and takes the watcher's keys from it:
@@ -20,7 +34,11 @@ namespace recording {
 // what the game writes is kept in memory: a replay opens no file at all.
 class ReplayingMachine : public Machine {
   public:
-    ReplayingMachine(const Recording& recording, Counters counters, Machine* shower = nullptr);
+    // Throws RecordingError, saying why, when the recording asks more than
+    // any game could: a damaged file, more polls at one clock reading than
+    // mostPollsAtOneReading, more CPU than cost allows.
+    ReplayingMachine(const Recording& recording, Counters counters, Machine* shower = nullptr,
+                     const ReplayCost& cost = {});
     ReplayingMachine(const ReplayingMachine&) = delete;
     ReplayingMachine& operator=(const ReplayingMachine&) = delete;
 
@@ -57,6 +75,8 @@ class ReplayingMachine : public Machine {
     void endIfRecorded(Call call);
     // Takes the watcher's keys; throws WatcherEnded on Q.
     void watcherKeys();
+    // Tells the shower the speed and a pause, when they changed.
+    void showReplayState();
     void pace(double seconds);
     // Lets the game's clock go on to moment (hundredths) before it is read.
     void paceTo(std::int32_t moment);
@@ -64,13 +84,22 @@ class ReplayingMachine : public Machine {
     auto onShower(F call);
     // The next answer about a file, which must be the call the game makes now.
     const FileRecord& nextFileCall(FileCall call, const std::string& name);
+    // A file as format 1 finds it: as stored at the start, or as written since.
+    FileAnswer inFolder(const std::string& name, FileWay way);
+    // Counts a call against the CPU the replay may take.
+    void spend();
 
     const Recording& rec_;
     Observed observed_;
     Machine* shower_;
-    // The play folder as the game has made it: the files stored at the start,
-    // and what it has written since.
-    MemoryFolder folder_;
+    // What the game has written, or (format 1) what a load found: the file's
+    // bytes, or none.
+    std::map<std::string, std::optional<std::string>> written_;
+    const double cpuBudget_;
+    const double cpuFrom_;
+    std::uint64_t calls_ = 0;
+    std::int32_t lastReading_ = -1;
+    std::uint64_t pollsAtOneReading_ = 0;
 
     std::size_t keyRun_ = 0, clockRun_ = 0;
     std::uint64_t keyInRun_ = 0, clockInRun_ = 0;
@@ -80,6 +109,7 @@ class ReplayingMachine : public Machine {
 
     std::size_t speedIndex_ = 2;
     bool paused_ = false;
+    std::string stateShown_;
 };
 
 }  // namespace recording

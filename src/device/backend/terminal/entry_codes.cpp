@@ -85,5 +85,18 @@ TerminalCodes entryCodes() {
     codes.background = [code = rawString("setab")](int c) { return filled(code, c); };
     codes.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
     codes.clearsInColour = tigetflag("bce") > 0;
+    // A status line that is the window's title (tmux's, rxvt's), or an
+    // xterm's title. Such terminals keep a title aside and put it back as an
+    // xterm does (tmux too); one that cannot passes the request over.
+    codes.titleStart = entryString("tsl");
+    codes.titleEnd = entryString("fsl");
+    if (codes.titleStart.empty() && tigetflag("XT") > 0) {
+        codes.titleStart = "\033]2;";
+        codes.titleEnd = "\007";
+    }
+    if (!codes.titleStart.empty()) {
+        codes.titleSave = "\033[22;0t";
+        codes.titleRestore = "\033[23;0t";
+    }
     return codes;
 }

@@ -154,14 +154,57 @@ std::string ScreenWriter::update(const TextScreen& text, const Caret& caret) {
             if (shown(row - 1, col - 1) != cell) drawCell(out, row - 1, col - 1, cell);
         }
     }
+    if (titleChanged_ && !codes_.titleStart.empty()) {
+        if (!titleSaved_) out += codes_.titleSave;
+        titleSaved_ = true;
+        out += codes_.titleStart + title_ + codes_.titleEnd;
+    }
+    titleChanged_ = false;
+    if (all || belowChanged_) drawBelow(out);
+    belowChanged_ = false;
     showCursor(out, caret);
     shownVersion_ = text.version();
     all_ = false;
     return out;
 }
 
+void ScreenWriter::setTitle(const std::string& title) {
+    titleChanged_ = titleChanged_ || title != title_;
+    title_ = title;
+}
+
+void ScreenWriter::setBelow(const std::string& words) {
+    belowChanged_ = belowChanged_ || words != below_;
+    below_ = words;
+}
+
+// The row below the screen, as wide as the screen and no wider than the
+// terminal, the words cut at its end.
+void ScreenWriter::drawBelow(std::string& out) {
+    const int line = top_ + rows_;
+    if (line >= lines_) return;
+    int width = std::min(TextScreen::columns, cols_ - left_);
+    if (codes_.lastCellScrolls && line == lines_ - 1 && left_ + width == cols_) --width;
+    moveTo(out, line, left_);
+    setPen(out, penOf(Cell{}));
+    int shown = 0;
+    for (std::size_t at = 0; at < below_.size();) {
+        // A character's bytes go together: a lead byte and its continuations.
+        std::size_t next = at + 1;
+        while (next < below_.size() && (static_cast<unsigned char>(below_[next]) & 0xC0) == 0x80)
+            ++next;
+        if (shown == width) break;
+        out.append(below_, at, next - at);
+        ++shown;
+        at = next;
+    }
+    out.append(std::size_t(width - shown), ' ');
+    cursorKnown_ = false;
+}
+
 std::string ScreenWriter::farewell() {
     std::string out = codes_.normal + codes_.showCursor;
+    if (titleSaved_) out += codes_.titleRestore;
     out += codes_.moveTo(lines_ - 1, 0);
     return out;
 }

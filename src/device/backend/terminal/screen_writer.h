@@ -24,6 +24,12 @@ struct TerminalCodes {
     bool lastCellScrolls = false;
     // Clearing fills the screen in the colours set, not in the terminal's own.
     bool clearsInColour = false;
+    // What sets the terminal's title (its window's, its tab's) around the
+    // title's text; "" where the terminal has no title. The title in force
+    // before is put aside first and put back at the end where the terminal
+    // keeps titles aside ("" where it does not).
+    std::string titleStart, titleEnd;
+    std::string titleSave, titleRestore;
 };
 
 // Works out the bytes that bring the terminal from what it shows to what a
@@ -46,6 +52,11 @@ class ScreenWriter {
     // The bytes to write; the writer counts them as shown. A screen of
     // another height than the last is drawn whole.
     std::string update(const TextScreen& text, const Caret& caret);
+    // Words of the program's own, in UTF-8, sent with the next update: the
+    // terminal's title, and a row below the screen where the terminal has
+    // one ("" leaves it blank), in grey on black, never over the screen.
+    void setTitle(const std::string& title);
+    void setBelow(const std::string& words);
     // The terminal's row and column (from 0) of the screen's top left cell,
     // as the last update placed it.
     int top() const { return top_; }
@@ -70,6 +81,7 @@ class ScreenWriter {
     // Row and column of the screen, from 0.
     void drawCell(std::string& out, int row, int col, const Cell& cell);
     void showCursor(std::string& out, const Caret& caret);
+    void drawBelow(std::string& out);
 
     TerminalCodes codes_;
     Palette palette_;
@@ -85,4 +97,7 @@ class ScreenWriter {
     int cursorRow_ = 0, cursorCol_ = 0;  // the terminal's, from 0
     bool cursorVisible_ = false;
     bool cursorStateKnown_ = false;
+    std::string title_, below_;
+    bool titleChanged_ = false, belowChanged_ = false;
+    bool titleSaved_ = false;
 };

@@ -10,6 +10,8 @@ namespace {
 
 volatile std::sig_atomic_t arrived = 0;
 void (*crashRepair)() = nullptr;
+void (*crashKeep)() = nullptr;
+void (*crashTell)() = nullptr;
 
 // Every signal that would end the program and is no crash: the machine reads
 // it at its next poll and the program ends through its own way out. The
@@ -33,7 +35,9 @@ extern "C" void onEndingSignal(int number) {
 }
 
 extern "C" void onCrash(int number) {
+    if (crashKeep != nullptr) crashKeep();
     if (crashRepair != nullptr) crashRepair();
+    if (crashTell != nullptr) crashTell();
     // The handler was reset on entry, so the signal now does what it always does.
     raise(number);
 }
@@ -70,7 +74,21 @@ bool isEndingSignal(int number) {
     return false;
 }
 
+namespace {
+
+void catchCrashes() {
+    for (int number : crashSignals) install(number, onCrash, SA_RESETHAND | SA_NODEFER);
+}
+
+}  // namespace
+
 void repairOnCrash(void (*repair)()) {
     crashRepair = repair;
-    for (int number : crashSignals) install(number, onCrash, SA_RESETHAND | SA_NODEFER);
+    catchCrashes();
+}
+
+void keepOnCrash(void (*keep)(), void (*tell)()) {
+    crashKeep = keep;
+    crashTell = tell;
+    catchCrashes();
 }

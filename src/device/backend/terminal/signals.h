@@ -17,3 +17,7 @@ int endingSignal();
 // Whether the program catches the signal as an ending one.
 bool isEndingSignal(int number);
 void repairOnCrash(void (*repair)());
+// What a crash keeps besides the terminal: keep runs before the repair (it
+// writes what would be lost), tell after it, on the terminal given back (it
+// says what was kept). Both must be async-signal-safe; nullptr for none.
+void keepOnCrash(void (*keep)(), void (*tell)());

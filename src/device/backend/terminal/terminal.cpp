@@ -120,7 +120,10 @@ Terminal::Terminal() : writer_(TerminalCodes{}, Palette::mono) {
     // Esc is a key of its own in the game: wait only briefly for the rest of a
     // key's sequence.
     set_escdelay(25);
-    writer_ = ScreenWriter(entryCodes(), entryPalette());
+    TerminalCodes codes = entryCodes();
+    // A title set for the game is put back even after a crash.
+    addFarewell(codes.titleRestore.c_str());
+    writer_ = ScreenWriter(std::move(codes), entryPalette());
     struct sigaction onResume = {};
     onResume.sa_handler = noteResume;
     sigemptyset(&onResume.sa_mask);
@@ -166,6 +169,11 @@ void Terminal::present(const TextScreen& text, const Caret& cursor) {
         takeNewSize(sizeNow(size_));
     }
     sendToTerminal(tooSmall_ ? writer_.update(notice_, Caret{}) : writer_.update(text, cursor));
+}
+
+void Terminal::showState(const std::string& title, const std::string& below) {
+    writer_.setTitle(title);
+    writer_.setBelow(below);
 }
 
 std::string Terminal::readKey() {

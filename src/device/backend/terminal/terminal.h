@@ -40,6 +40,9 @@ class Terminal {
     // in the middle of a larger terminal; a smaller one shows why the game
     // stopped drawing until it is large enough again.
     void present(const TextScreen& text, const Caret& cursor);
+    // The machine's own words: the terminal's title, and the row below the
+    // game where the terminal is taller than it.
+    void showState(const std::string& title, const std::string& below);
     // One key in the keyboard's codes, or "" when none is waiting.
     std::string readKey();
     // Reads what was typed and throws it away, up to a bound of bytes, as a

@@ -36,6 +36,13 @@ double page_audio_time();
 // Plays count samples from the audio clock time when on.
 void page_audio_play(const float* samples, int count, double when);
 
+// Whether the page's sound has a voice of its own on the sound's thread (an
+// audio worklet running the native voice), and hands it a sound the speaker
+// started at now (steady seconds). Without one the samples are rendered here
+// and played with page_audio_play.
+int page_voice_ready();
+void page_voice_add(int hz, double seconds, double now);
+
 // The chart's lock, shared by every tab of the site: waits for it, then
 // brings the chart in from the browser's storage into the play folder.
 void page_chart_lock();
@@ -64,6 +71,10 @@ void page_take_deflated(char* into);
 int page_inflate(const char* packed, int packedSize, double size, char* into, int room);
 // The recording of the program so far goes on with these bytes.
 void page_recording_add(const char* bytes, int size);
+
+// A few words of the machine's for the one watching (a replay's speed and
+// pause); "" for none.
+void page_show_state(const char* words);
 
 // The recording the visitor asked to watch: its size, then its bytes.
 int page_watch_size();

@@ -43,6 +43,12 @@ mergeInto(LibraryManager.library, {
     page_audio_play: function (samples, count, when) {
         Module['page'].playSamples(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), when);
     },
+    page_voice_ready: function () {
+        return Module['page'].voiceReady() ? 1 : 0;
+    },
+    page_voice_add: function (hz, seconds, now) {
+        Module['page'].voiceAdd(hz, seconds, now);
+    },
     page_chart_lock: function () {
         return Asyncify.handleSleep(function (wakeUp) {
             Module['page'].lockChart().then(function () { wakeUp(0); });
@@ -115,6 +121,9 @@ mergeInto(LibraryManager.library, {
     },
     page_recording_add: function (bytes, size) {
         Module['page'].recorded(HEAPU8.slice(bytes, bytes + size));
+    },
+    page_show_state: function (words) {
+        Module['page'].showState(UTF8ToString(words));
     },
     page_watch_size: function () {
         return Module['page'].watching.length;

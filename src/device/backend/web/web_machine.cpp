@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "device/backend/web/web_machine.h"
 
+#include <emscripten/emscripten.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "device/backend/web/browser_keys.h"
 #include "device/backend/web/page.h"
+#include "device/cp437.h"
 #include "device/error.h"
 #include "device/idle_wait.h"
 
@@ -36,10 +40,34 @@ class TabsHold : public FileHold {
     bool let_ = false;
 };
 
+// The game's own save of a chart saved ahead: it holds nothing, and what it
+// writes is not written, as the chart holds the entry already, with whatever
+// other tabs placed around it since.
+class MadeAhead : public FileHold {
+  public:
+    explicit MadeAhead(bool& skipping) : skipping_(skipping) { skipping_ = true; }
+    ~MadeAhead() override { skipping_ = false; }
+    MadeAhead(const MadeAhead&) = delete;
+    MadeAhead& operator=(const MadeAhead&) = delete;
+
+  private:
+    bool& skipping_;
+};
+
 }  // namespace
 
-std::unique_ptr<FileHold> WebMachine::holdFile(const std::string&, double,
+// Whether the character (a Unicode code point) is a key the game takes, as
+// the page's text field asks before it keeps one: one code page 437 has.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_takes_character(int codepoint) {
+    if (codepoint <= 0 || codepoint > 0x10FFFF) return 0;
+    const std::string typed = utf8(char32_t(codepoint));
+    return keyFromBrowser(BrowserKey{typed}).size() == 1 ? 1 : 0;
+}
+
+std::unique_ptr<FileHold> WebMachine::holdFile(const std::string& name, double,
                                                const std::function<bool()>&) {
+    if (!savedAhead_.empty() && std::exchange(savedAhead_, {}) == name)
+        return std::make_unique<MadeAhead>(writesMade_);
     return std::make_unique<TabsHold>();
 }
 
@@ -47,8 +75,28 @@ void WebMachine::gameNews(GameNews news) {
     page_game_news(int(news));
 }
 
+void WebMachine::showState(const std::string& words) {
+    page_show_state(words.c_str());
+}
+
 void WebMachine::nameTaken(const std::string&) {
     page_game_news(nameTakenNews);
+}
+
+void WebMachine::writeFile(const std::string& name, const std::string& newName,
+                           std::string_view bytes) {
+    if (writesMade_) return;
+    FileSide::writeFile(name, newName, bytes);
+}
+
+void WebMachine::saveAhead(const std::string& name, const std::function<void()>& save) {
+    try {
+        save();
+        savedAhead_ = name;
+    } catch (const GameError&) {
+        // Nothing is saved: the game's own save, still to come, saves the
+        // entry or says why it cannot.
+    }
 }
 
 bool WebMachine::takeKeys() {
@@ -76,15 +124,13 @@ void WebMachine::present() {
     CanvasPicture::Rect changed = picture_.draw(*displays_, page_now_ms());
     if (changed.w > 0)
         page_show_picture(picture_.rgba(), changed.x, changed.y, changed.w, changed.h);
-    // The line editor's caret is shown exactly while a line is read: the page
-    // then offers the phone's own keyboard and reads the prompt out. The page
-    // hears of a line's end before the screen that follows it, and of a
-    // line's start after the screen that holds its prompt.
-    const bool reading = displays_->caret.visible;
-    if (lineRead_ && !reading) page_line_read(0, displays_->caret.row);
+    // The page hears of a line's end before the screen that follows it, and
+    // of a line's start after the screen that holds its prompt, which stands
+    // where the caret does.
+    if (lineRead_ && !reading_) page_line_read(0, displays_->caret.row);
     presentText();
-    if (!lineRead_ && reading) page_line_read(1, displays_->caret.row);
-    lineRead_ = reading;
+    if (!lineRead_ && reading_) page_line_read(1, displays_->caret.row);
+    lineRead_ = reading_;
 }
 
 void WebMachine::presentText() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "device/animation_pacer.h"
 #include "device/backend/web/canvas_picture.h"
@@ -23,7 +24,12 @@ class WebMachine : public Machine {
 
     void attach(const Displays& displays) override { displays_ = &displays; }
     std::string pollKey() override;
-    void readingLine(bool reading) override { keys_.readingLine(reading); }
+    // While a line is read the page also offers the phone's own keyboard and
+    // reads the prompt out; it hears of it with the screen that shows it.
+    void readingLine(bool reading) override {
+        keys_.readingLine(reading);
+        reading_ = reading;
+    }
     void idle(double until) override;
     double clock() override;
     // The canvas is always there: the graphics display is always shown.
@@ -37,7 +43,15 @@ class WebMachine : public Machine {
                                        const std::function<bool()>& endingAsked) override;
     // The page offers the shared chart a run once its game has ended.
     void gameNews(GameNews news) override;
+    // A replay's speed and pause, beside the canvas.
+    void showState(const std::string& words) override;
     void nameTaken(const std::string& name) override;
+    // The chart is saved as soon as the name is in, so a tab reloaded or
+    // closed at the chart loses nothing; the game's own save after the chart
+    // then writes nothing.
+    void saveAhead(const std::string& name, const std::function<void()>& save) override;
+    void writeFile(const std::string& name, const std::string& newName,
+                   std::string_view bytes) override;
 
     // Tells the page how the program ended: the exit status and what the
     // terminal would have said, line by line.
@@ -57,8 +71,13 @@ class WebMachine : public Machine {
     // The text screen and version the page's text was last made from.
     const TextScreen* textFrom_ = nullptr;
     std::uint64_t textVersion_ = 0;
-    // Whether the page was last told a line is being read.
+    // Whether a line is being read, and whether the page was last told so.
+    bool reading_ = false;
     bool lineRead_ = false;
     WebSpeaker speaker_;
     AnimationPacer pacer_;
+    // The file whose next save is made already, ahead, and whether that save
+    // is under way.
+    std::string savedAhead_;
+    bool writesMade_ = false;
 };

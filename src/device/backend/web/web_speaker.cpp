@@ -30,6 +30,12 @@ bool WebSpeaker::start() {
 }
 
 void WebSpeaker::sound(int hz, double seconds, double now) {
+    // A voice on the sound's own thread takes each sound as it comes and
+    // renders as the sound takes it: nothing is rendered here.
+    if (page_voice_ready()) {
+        page_voice_add(hz, seconds, now);
+        return;
+    }
     if (!start()) return;
     // After a rest the sound's clock has run on while nothing was rendered:
     // the next samples start from now.

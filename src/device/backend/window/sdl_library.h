@@ -14,35 +14,39 @@
 // game. Each function the window calls is named once here and typed from
 // SDL's own declaration, so the compiler checks every call against SDL's
 // headers as if the game were linked with it.
-#define GARVOLK_SDL_FUNCTIONS(X)  \
-    X(SDL_CreateRenderer)         \
-    X(SDL_CreateTexture)          \
-    X(SDL_CreateWindow)           \
-    X(SDL_DestroyRenderer)        \
-    X(SDL_DestroyTexture)         \
-    X(SDL_DestroyWindow)          \
-    X(SDL_GetCurrentVideoDriver)  \
-    X(SDL_GetDesktopDisplayMode)  \
-    X(SDL_GetDisplayUsableBounds) \
-    X(SDL_GetRendererOutputSize)  \
-    X(SDL_GetTicks)               \
-    X(SDL_GetWindowFlags)         \
-    X(SDL_InitSubSystem)          \
-    X(SDL_PollEvent)              \
-    X(SDL_QuitSubSystem)          \
-    X(SDL_RenderClear)            \
-    X(SDL_RenderCopy)             \
-    X(SDL_RenderPresent)          \
-    X(SDL_RenderSetIntegerScale)  \
-    X(SDL_RenderSetLogicalSize)   \
-    X(SDL_SetHint)                \
-    X(SDL_SetRenderDrawColor)     \
-    X(SDL_SetWindowFullscreen)    \
-    X(SDL_SetWindowMinimumSize)   \
-    X(SDL_ShowWindow)             \
-    X(SDL_StartTextInput)         \
-    X(SDL_UpdateTexture)          \
-    X(SDL_WaitEventTimeout)       \
+#define GARVOLK_SDL_FUNCTIONS(X)          \
+    X(SDL_CreateRGBSurfaceWithFormatFrom) \
+    X(SDL_CreateRenderer)                 \
+    X(SDL_CreateTexture)                  \
+    X(SDL_CreateWindow)                   \
+    X(SDL_DestroyRenderer)                \
+    X(SDL_DestroyTexture)                 \
+    X(SDL_DestroyWindow)                  \
+    X(SDL_FreeSurface)                    \
+    X(SDL_GetCurrentVideoDriver)          \
+    X(SDL_GetDesktopDisplayMode)          \
+    X(SDL_GetDisplayUsableBounds)         \
+    X(SDL_GetRendererOutputSize)          \
+    X(SDL_GetTicks)                       \
+    X(SDL_GetWindowFlags)                 \
+    X(SDL_InitSubSystem)                  \
+    X(SDL_PollEvent)                      \
+    X(SDL_QuitSubSystem)                  \
+    X(SDL_RenderClear)                    \
+    X(SDL_RenderCopy)                     \
+    X(SDL_RenderPresent)                  \
+    X(SDL_RenderSetIntegerScale)          \
+    X(SDL_RenderSetLogicalSize)           \
+    X(SDL_SetHint)                        \
+    X(SDL_SetRenderDrawColor)             \
+    X(SDL_SetWindowFullscreen)            \
+    X(SDL_SetWindowIcon)                  \
+    X(SDL_SetWindowMinimumSize)           \
+    X(SDL_SetWindowTitle)                 \
+    X(SDL_ShowWindow)                     \
+    X(SDL_StartTextInput)                 \
+    X(SDL_UpdateTexture)                  \
+    X(SDL_WaitEventTimeout)               \
     X(SDL_strcasecmp)
 
 // SDL_syswm.h brings all of Xlib's names with it, so the one function declared

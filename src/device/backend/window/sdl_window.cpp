@@ -16,6 +16,7 @@
 #include "device/backend/window/lost_display.h"
 #include "device/backend/window/sdl_keys.h"
 #include "device/backend/window/sdl_library.h"
+#include "device/backend/window/window_icon.h"
 #include "device/backend/window/x11_connection.h"
 #include "device/palette.h"
 #include "device/screen_picture.h"
@@ -134,6 +135,11 @@ class SdlWindow : public WindowPort {
         return found;
     }
 
+    void setTitle(const std::string& title) override {
+        title_ = title;
+        if (window_) sdl_->SDL_SetWindowTitle(window_, title_.c_str());
+    }
+
   private:
     // Sleeps until the window has an event, alsoFd has input, or ms pass;
     // false when nothing came. SDL has already taken in what the X server sent
@@ -187,9 +193,10 @@ class SdlWindow : public WindowPort {
             refreshMs_ = Uint32(1000 / mode.refresh_rate);
         sdl_->SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         window_ =
-            sdl_->SDL_CreateWindow("GARVOLK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+            sdl_->SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return false;
+        showIcon();
         sdl_->SDL_SetWindowMinimumSize(window_, screenWidth / 2, screenHeight / 2);
         // SDL's software renderer, drawing straight into the window's own
         // framebuffer (without the hint SDL would load OpenGL to make it). One
@@ -212,6 +219,20 @@ class SdlWindow : public WindowPort {
         frame_.assign(std::size_t(screenWidth * screenHeight), argb(0));
         exposed_ = true;
         return true;
+    }
+
+    // The desktop entry's icon, built into the game, on the window: SDL
+    // copies it, so the pixels need not outlive the call.
+    void showIcon() {
+        std::vector<Uint32> pixels(std::size(windowIcon));
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = argb(windowIcon[i]);
+        SDL_Surface* icon = sdl_->SDL_CreateRGBSurfaceWithFormatFrom(
+            pixels.data(), windowIconSize, windowIconSize, 32, windowIconSize * 4,
+            SDL_PIXELFORMAT_ARGB8888);
+        // A window without its icon is still the game's window.
+        if (!icon) return;
+        sdl_->SDL_SetWindowIcon(window_, icon);
+        sdl_->SDL_FreeSurface(icon);
     }
 
     // The screen's picture handed to the window: only the rectangle that
@@ -291,6 +312,7 @@ class SdlWindow : public WindowPort {
     // Set once the window is first made, and kept: SDL stays loaded.
     const SdlLibrary* sdl_ = nullptr;
     SDL_Window* window_ = nullptr;
+    std::string title_ = "GARVOLK";
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int xFd_ = -1;
