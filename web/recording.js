@@ -122,14 +122,18 @@
     window.addEventListener('hashchange', () => { if (/^#watch=/.test(location.hash)) watchOrPlay(); });
 
     // The shared chart: the page is served by one when its own site answers
-    // /api/boards with JSON. A game that has ended is then offered to it.
+    // /api/boards with JSON. A chart server serves the page under /play/, so
+    // only there is it asked (elsewhere the question would only be a 404 in
+    // the console). A game that has ended is then offered to it.
     let shared = false;
-    fetch('/api/boards', { headers: { Accept: 'application/json' } })
-        .then((r) => (r.ok ? r.json() : null))
-        .then((boards) => {
-            shared = Array.isArray(boards) || !!(boards && typeof boards === 'object');
-            sharedLink.hidden = !shared;
-        }, () => {});
+    if (location.pathname.startsWith('/play/')) {
+        fetch('/api/boards', { headers: { Accept: 'application/json' } })
+            .then((r) => (r.ok ? r.json() : null))
+            .then((boards) => {
+                shared = !!boards && typeof boards === 'object';
+                sharedLink.hidden = !shared;
+            }, () => {});
+    }
     // The game's news: 1 completed, 2 too slow, 3 a dog (0 a game begins,
     // 4 Q, 5 a name the chart took).
     document.addEventListener('garvolk-news', (e) => {

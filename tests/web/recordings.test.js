@@ -172,7 +172,7 @@ async function watchToEnd(page, words) {
     // The speed shown as the native replay shows it in its title.
     await t.until(page, 'the speed shown', async (p) =>
         (await p.locator('#replay-state').textContent()) === 'replay ×16');
-    await t.untilScreenHas(page, words, 60);
+    await t.untilScreenHas(page, words, 30);
     await t.press(page, 'Space');
     return t.until(page, 'the end of the replay', (p) => p.evaluate(() => window.gamePage.ended));
 }
@@ -253,11 +253,7 @@ test('a tampered recording, or none, is reported as the native check reports it'
         assert.notEqual(native.status, 0, c.name);
         const why = native.complaint.replace(/^the replay left the recording /, '');
         await watchFile(page, c.bytes);
-        if (c.name === 'a key turned') {
-            await t.press(page, '+', '+', '+', '+');
-            await t.untilScreenHas(page, 'The replay left the recording', 60);
-            await t.press(page, 'Space');
-        }
+        if (c.name === 'a key turned') await watchToEnd(page, 'The replay left the recording');
         await t.until(page, 'the refusal of ' + c.name, async (p) =>
             (await p.locator('#message').textContent()).includes(c.said + why), 30);
     }

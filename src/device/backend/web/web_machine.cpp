@@ -71,6 +71,17 @@ std::unique_ptr<FileHold> WebMachine::holdFile(const std::string& name, double,
     return std::make_unique<TabsHold>();
 }
 
+void WebMachine::attach(const Displays& displays) {
+    if (!displays_ && !runOver_) {
+        displays_ = &displays;
+        return;
+    }
+    // The run's displays are still there while the next are made.
+    present();
+    displays_ = nullptr;
+    runOver_ = true;
+}
+
 void WebMachine::gameNews(GameNews news) {
     page_game_news(int(news));
 }

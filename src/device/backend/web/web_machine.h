@@ -22,7 +22,10 @@ class WebMachine : public Machine {
     WebMachine(const WebMachine&) = delete;
     WebMachine& operator=(const WebMachine&) = delete;
 
-    void attach(const Displays& displays) override { displays_ = &displays; }
+    // The displays of the program's run. When the run's recording or replay
+    // ends, the devices are handed back to this machine: the canvas then
+    // shows the run's last screen, and stays so.
+    void attach(const Displays& displays) override;
     std::string pollKey() override;
     // While a line is read the page also offers the phone's own keyboard and
     // reads the prompt out; it hears of it with the screen that shows it.
@@ -65,6 +68,7 @@ class WebMachine : public Machine {
     void presentText();
 
     const Displays* displays_ = nullptr;
+    bool runOver_ = false;
     KeyBuffer keys_;
     CanvasPicture picture_;
     std::string textShown_;
