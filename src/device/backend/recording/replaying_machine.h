@@ -34,9 +34,9 @@ constexpr std::uint64_t mostPollsAtOneReading = 100000;
 // what the game writes is kept in memory: a replay opens no file at all.
 class ReplayingMachine : public Machine {
   public:
-    // Throws RecordingError, saying why, when the recording asks more than
-    // any game could: a damaged file, more polls at one clock reading than
-    // mostPollsAtOneReading, more CPU than cost allows.
+    // Its answers throw RecordingError, saying why, once the recording asks
+    // more than any game could: a damaged file, more polls at one clock
+    // reading than mostPollsAtOneReading, more CPU than cost allows.
     ReplayingMachine(const Recording& recording, Counters counters, Machine* shower = nullptr,
                      const ReplayCost& cost = {});
     ReplayingMachine(const ReplayingMachine&) = delete;
