@@ -50,6 +50,14 @@ function tampered(demo) {
     return bytes;
 }
 
+// The demo with a byte inside its first stored file's deflated bytes
+// changed (past the header, the record's tag, name, sizes).
+function damaged(demo) {
+    const bytes = Buffer.from(demo);
+    bytes[bytes.indexOf('\n\n') + 2 + 28] ^= 0x55;
+    return bytes;
+}
+
 // The site under /play/, recordings under /runs/, and the chart server's
 // interface as a stand-in that answers each POST /api/runs with the next
 // answer given, keeping what was sent.
@@ -245,6 +253,9 @@ test('a tampered recording, or none, is reported as the native check reports it'
         { name: 'no recording', bytes: Buffer.from('GARVOLK? not at all\n'),
           said: 'The recording cannot be watched: ' },
         { name: 'cut in its files', bytes: demo.subarray(0, 200), said: 'The recording cannot be watched: ' },
+        // A byte of the first stored file's deflated bytes changed: the
+        // page's inflate finds it damaged as zlib does.
+        { name: 'a stored file damaged', bytes: damaged(demo), said: 'The recording cannot be watched: ' },
     ];
     const page = await openPage();
     await t.untilScreenHas(page, t.question);
