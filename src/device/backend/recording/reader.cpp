@@ -294,6 +294,10 @@ std::size_t readHeader(std::string_view bytes, Recording& rec) {
 
 }  // namespace
 
+std::string PackedBytes::unpacked() const {
+    return unpack(packed, size, largestFile);
+}
+
 void checkFirstLine(std::string_view start) {
     const std::size_t seen = std::min(start.size(), firstLine.size());
     if (start.substr(0, seen) != firstLine.substr(0, seen))
