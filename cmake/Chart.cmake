@@ -41,3 +41,4 @@ add_dependencies(garvolk-chart garvolk-chart-verifier)
 
 install(TARGETS garvolk-chart RUNTIME DESTINATION ${GARVOLK_BIN_DIR})
 install(TARGETS garvolk-chart-verifier RUNTIME DESTINATION ${GARVOLK_GAME_DIR})
+garvolk_strip_installed(${GARVOLK_BIN_DIR}/garvolk-chart ${GARVOLK_GAME_DIR}/garvolk-chart-verifier)

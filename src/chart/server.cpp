@@ -207,6 +207,8 @@ void ChartServer::routes() {
         sendJson(res, 200, {{"ok", true}, {"submissions", submitting_.load()}});
     });
 
+    // The web edition's manifest by its own type, so the page installs.
+    http.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
     if (!options_.site.empty() && !http.set_mount_point("/play", options_.site))
         throw std::runtime_error(options_.site + ": no such folder to serve under /play/");
 }

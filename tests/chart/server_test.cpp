@@ -61,6 +61,7 @@ class Server : public ::testing::TestWithParam<Side> {
         options.mostSubmissions = mostSubmissions;
         std::filesystem::create_directory(dir.path() / "site");
         dir.write("site/index.html", "<!DOCTYPE html><title>the web edition</title>");
+        dir.write("site/manifest.webmanifest", "{}");
         options.site = (dir.path() / "site").string();
         server = std::make_unique<chart::ChartServer>(*store, *verifier, options);
         port = server->bind();
@@ -178,6 +179,9 @@ TEST_P(Server, ARealGameIsSentStoredRankedListedAndDownloaded) {
     ASSERT_TRUE(play);
     EXPECT_EQ(play->status, 200);
     EXPECT_NE(play->body.find("the web edition"), std::string::npos);
+    auto manifest = client->Get("/play/manifest.webmanifest");
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->get_header_value("Content-Type"), "application/manifest+json");
 }
 
 TEST_P(Server, ANameAskedForIsTheRunsNameAndShownAsText) {

@@ -76,7 +76,7 @@ class ReplayingMachine : public Machine {
     // Takes the watcher's keys; throws WatcherEnded on Q.
     void watcherKeys();
     // Tells the shower the speed and a pause, when they changed.
-    void showState();
+    void showReplayState();
     void pace(double seconds);
     // Lets the game's clock go on to moment (hundredths) before it is read.
     void paceTo(std::int32_t moment);
