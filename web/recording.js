@@ -134,9 +134,17 @@
                 sharedLink.hidden = !shared;
             }, () => {});
     }
+    // The board takes the name the recording holds: a run sent while the game
+    // reads a line after its ending, before any name was taken, may be sent
+    // before its name is typed.
+    let reading = false;
+    let named = false;
+    document.addEventListener('garvolk-line', (e) => { reading = e.detail.reading; });
     // The game's news: 1 completed, 2 too slow, 3 a dog (0 a game begins,
     // 4 Q, 5 a name the chart took).
     document.addEventListener('garvolk-news', (e) => {
+        if (e.detail.news === 5) named = true;
+        if (e.detail.news >= 1 && e.detail.news <= 3) named = false;
         if (e.detail.news === 0) {
             submitButton.hidden = true;
             runNote.hidden = true;
@@ -152,6 +160,9 @@
     submitButton.addEventListener('click', async () => {
         const taken = game.recording();
         if (!taken) return;
+        if (reading && !named && !taken.whole &&
+            !window.confirm('Send the run without a name? A name typed at the chart\'s question ' +
+                'first goes with it; a run once placed keeps the name it was sent with.')) return;
         submitButton.disabled = true;
         game.say('Sending the run to the shared chart…');
         try {

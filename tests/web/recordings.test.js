@@ -50,6 +50,14 @@ function tampered(demo) {
     return bytes;
 }
 
+// The demo with a byte inside its first stored file's deflated bytes
+// changed (past the header, the record's tag, name, sizes).
+function damaged(demo) {
+    const bytes = Buffer.from(demo);
+    bytes[bytes.indexOf('\n\n') + 2 + 28] ^= 0x55;
+    return bytes;
+}
+
 // The site under /play/, recordings under /runs/, and the chart server's
 // interface as a stand-in that answers each POST /api/runs with the next
 // answer given, keeping what was sent.
@@ -245,6 +253,9 @@ test('a tampered recording, or none, is reported as the native check reports it'
         { name: 'no recording', bytes: Buffer.from('GARVOLK? not at all\n'),
           said: 'The recording cannot be watched: ' },
         { name: 'cut in its files', bytes: demo.subarray(0, 200), said: 'The recording cannot be watched: ' },
+        // A byte of the first stored file's deflated bytes changed: the
+        // page's inflate finds it damaged as zlib does.
+        { name: 'a stored file damaged', bytes: damaged(demo), said: 'The recording cannot be watched: ' },
     ];
     const page = await openPage();
     await t.untilScreenHas(page, t.question);
@@ -280,8 +291,24 @@ test('a game ended is sent to the shared chart, which ranks it or says why not',
         [201, { runs: [{ id: 'a', name: 'Sam Sender', score: 100, screens: 2, ending: 'completed', rank: 2 }] }],
     ];
     server.answers.push(...answers);
-    await completeWithName(page, 'Sam Sender');
+    await t.openOwn(page, twoEmpty());
+    await t.press(page, 'n', 'Enter');
+    await t.untilScreenHas(page, 'Your final score was:');
+    await t.press(page, 'Space');
+    await t.untilScreenHas(page, 'What is your name?');
     await t.until(page, 'the offer to send', (p) => p.locator('#submit-run').isVisible());
+    // Sent at the name's question, the page asks first; a no sends nothing.
+    const asked = new Promise((resolve) => page.once('dialog', (d) => {
+        resolve(d.message());
+        d.dismiss();
+    }));
+    await page.locator('#submit-run').click();
+    assert.match(await asked, /without a name/);
+    assert.equal(server.sent.length, 0);
+    await page.locator('#screen').focus();
+    await page.keyboard.type('Sam Sender');
+    await t.press(page, 'Enter');
+    await t.untilScreenHas(page, 'HIGH SCORE CHART');
     assert.match(await page.locator('#run-note').textContent(), /the chart\s+it was played with/);
     for (const [status, said] of [[422, /refused the run: The replay left the recording at key 3\./],
                                   [201, /Verified and placed: rank 2 on the shared chart: Sam Sender/]]) {
