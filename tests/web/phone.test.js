@@ -170,6 +170,25 @@ test('a phone plays the first screen, and enters a name, by touch alone', async 
     await page.close();
 });
 
+// Whatever the side beside or below the canvas holds, as the question opens
+// the typed line, none of it is above where its scroll starts.
+test('the message and the typed line are within reach, upright and turned', async () => {
+    for (const [width, height] of [[390, 844], [844, 390], [667, 375]]) {
+        const page = await phone(width, height);
+        const out = await page.evaluate(() => {
+            const side = document.getElementById('side');
+            side.scrollTop = 0;
+            const top = side.getBoundingClientRect().top;
+            return Array.from(side.children).filter((c) => c.offsetParent)
+                .filter((c) => c.getBoundingClientRect().top < top - 0.5).map((c) => c.id);
+        });
+        assert.deepEqual(out, [], width + 'x' + height + ': above the reach of the scroll');
+        assert.equal(await page.locator('#type-line').isVisible(), true);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+    }
+});
+
 test('a held pad button repeats as a held key, after half a second', async () => {
     const page = await phone(390, 844);
     await typeLine(page, 'n');
