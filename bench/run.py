@@ -552,6 +552,7 @@ ROWS_OF_TABLE = [
     ("web key p99", f"web page: key event -> frame of the changed canvas, p99 of {STEPS}", "ms", None, 1),
     ("web touch median", f"web page: touch on a pad arrow -> frame of the changed canvas, median of {STEPS}", "ms", 20.0, 1),
     ("web bytes", "web page: bytes a visitor downloads, gzip -9, the offline copy included", "KB", 250.0, 1),
+    ("web recording", "web page: a ten-minute game's recording held, a key every 0.2 s, from measured rates", "MB", 1.0, 3),
     ("chart verifications", "chart: verifications a second on one core, a 65 s game", "/s", 50.0, 0),
     ("chart post p99", f"chart: POST /api/runs p99, {chart.CLIENTS} clients, SQLite, --rate 0", "ms", 250.0, 1),
     ("chart get p99", "chart: GET /api/boards/ID/runs p99 under that load", "ms", 20.0, 1),
@@ -562,7 +563,7 @@ ROWS_OF_TABLE = [
 AT_LEAST = {"chart verifications"}
 
 WEB_ROWS = ("web question", "web offline question", "web cpu", "web key median", "web key p99",
-            "web touch median", "web bytes")
+            "web touch median", "web bytes", "web recording")
 
 
 def web_session(site, runs, figures):
@@ -582,6 +583,7 @@ def web_session(site, runs, figures):
     figures["web offline question"] += found["offlineQuestion"]
     figures["web cpu"] += found["waitingCpu"]
     figures["web bytes"] += [b / 1000 for b in found["bytes"]]
+    figures["web recording"] += [b / 1e6 for b in found["recordingBytes"]]
     steps = found["keyToCanvas"]
     # Each run's steps, with the run's median and p99 as its samples.
     for i in range(0, len(steps), STEPS):

@@ -15,6 +15,11 @@ add_library(garvolk_chart_verdict STATIC
     src/chart/names.cpp src/chart/prison.cpp src/chart/verdict.cpp)
 target_link_libraries(garvolk_chart_verdict PUBLIC garvolk_recorder PkgConfig::LIBSECCOMP
     nlohmann_json::nlohmann_json)
+if(GARVOLK_SANITIZE OR GARVOLK_FUZZ)
+    target_compile_definitions(garvolk_chart_verdict PUBLIC GARVOLK_VERIFY_MEMORY_MB=0)
+else()
+    target_compile_definitions(garvolk_chart_verdict PUBLIC GARVOLK_VERIFY_MEMORY_MB=256)
+endif()
 
 # The server, its store and the clients.
 add_library(garvolk_chart STATIC
@@ -36,3 +41,4 @@ add_dependencies(garvolk-chart garvolk-chart-verifier)
 
 install(TARGETS garvolk-chart RUNTIME DESTINATION ${GARVOLK_BIN_DIR})
 install(TARGETS garvolk-chart-verifier RUNTIME DESTINATION ${GARVOLK_GAME_DIR})
+garvolk_strip_installed(${GARVOLK_BIN_DIR}/garvolk-chart ${GARVOLK_GAME_DIR}/garvolk-chart-verifier)

@@ -78,15 +78,17 @@ install(TARGETS garvolk garvolk-recorder RUNTIME DESTINATION ${GARVOLK_GAME_DIR}
 # A stripped install strips the programs as Debian does: besides their
 # symbols, the compilers' notes (.comment, .note) that no one running them
 # needs.
-install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-        foreach(program ${GARVOLK_BIN_DIR}/garvolk ${GARVOLK_BIN_DIR}/garvolk-screen ${GARVOLK_GAME_DIR}/garvolk
-                ${GARVOLK_GAME_DIR}/garvolk-recorder ${GARVOLK_BIN_DIR}/garvolk-chart
-                ${GARVOLK_GAME_DIR}/garvolk-chart-verifier)
-            execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
-        endforeach()
-    endif()")
+function(garvolk_strip_installed)
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            foreach(program ${ARGN})
+                execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
+            endforeach()
+        endif()")
+endfunction()
+garvolk_strip_installed(${GARVOLK_BIN_DIR}/garvolk ${GARVOLK_BIN_DIR}/garvolk-screen
+    ${GARVOLK_GAME_DIR}/garvolk ${GARVOLK_GAME_DIR}/garvolk-recorder)
 
 set(GARVOLK_DATA_FILES)
 foreach(name ${GARVOLK_PLAY_FILES})

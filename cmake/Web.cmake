@@ -24,6 +24,20 @@ file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/device/backend/web/*.cpp)
 list(APPEND WEB_SOURCES ${DEVICE_SOURCES} ${GAME_SOURCES})
 # The speaker's voice is the native one. The page is a machine without SDL:
 # the window's factory gives nothing there, and no library of it failed.
+# Every game is recorded as the native recorder records it, and a recording
+# is watched as the native replay shows it: the recording machines and the
+# sessions are the native ones, with the page's deflate and SHA-256 in place
+# of zlib's and libcrypto's, and no recording file (the page keeps it).
+file(GLOB WEB_RECORDING_SOURCES CONFIGURE_DEPENDS src/device/backend/recording/*.cpp)
+list(REMOVE_ITEM WEB_RECORDING_SOURCES
+    ${CMAKE_SOURCE_DIR}/src/device/backend/recording/bytes.cpp
+    ${CMAKE_SOURCE_DIR}/src/device/backend/recording/sha256.cpp
+    ${CMAKE_SOURCE_DIR}/src/device/backend/recording/recording_file.cpp)
+list(APPEND WEB_SOURCES ${WEB_RECORDING_SOURCES}
+    ${CMAKE_SOURCE_DIR}/src/recorder/session.cpp
+    ${CMAKE_SOURCE_DIR}/src/recorder/game_tally.cpp
+    ${CMAKE_SOURCE_DIR}/src/recorder/witness.cpp
+    ${CMAKE_SOURCE_DIR}/src/device/backend/terminal/signals.cpp)
 list(APPEND WEB_SOURCES
     ${CMAKE_SOURCE_DIR}/src/device/backend/audio/speaker_voice.cpp
     ${CMAKE_SOURCE_DIR}/src/device/backend/audio/tone_queue.cpp
@@ -33,6 +47,7 @@ list(APPEND WEB_SOURCES
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(PAGE_LIBRARY ${CMAKE_SOURCE_DIR}/src/device/backend/web/page.js)
 add_executable(garvolk-web src/programs/web_main.cpp src/programs/web_page_calls.cpp ${WEB_SOURCES})
+target_compile_definitions(garvolk-web PRIVATE GARVOLK_VERSION="${PROJECT_VERSION}")
 set_target_properties(garvolk-web PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR}
     LINK_DEPENDS ${PAGE_LIBRARY})
 # The waits hand the browser its event loop back (Asyncify), each program is
@@ -41,7 +56,7 @@ set_target_properties(garvolk-web PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIR
 target_link_options(garvolk-web PRIVATE
     -fexceptions
     -sASYNCIFY
-    "-sASYNCIFY_IMPORTS=['page_wait','page_chart_lock','page_chart_unlock']"
+    "-sASYNCIFY_IMPORTS=['page_wait','page_chart_lock','page_chart_unlock','page_deflate','page_inflate']"
     "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_file_bytes_handed','_web_chart_refusal']"
     -sASYNCIFY_STACK_SIZE=65536
     -sMODULARIZE

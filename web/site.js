@@ -54,6 +54,13 @@
         lines: () => Array.from(textView.childNodes, (n) => n.data.replace(/\n$/, '')),
         fit: () => fit(),
         focusGame: () => canvas.focus(),
+        // The recording of the last game played (not watched): its bytes so
+        // far, and whether its program has ended, which makes it whole.
+        recording: () => (played ? { bytes: played.recordingBytes(), whole: played.finished } : null),
+        // Replays a recording on the canvas, ending whatever runs now.
+        watch: (bytes) => startWatch(bytes),
+        playShipped: () => playShipped(),
+        running: () => !!running,
         // Whether the program takes the character as a key.
         takes(c) {
             const module = running && running.module;
@@ -209,6 +216,8 @@
     // site's data that another tab holds up) before it plays without it.
     const storagePatience = 3000;
     let running = null;
+    // The last program that played a game rather than replaying one.
+    let played = null;
 
     // The first program's module, for what the page asks of the game's rules
     // before a program of its own is started.
@@ -216,18 +225,54 @@
     const moduleReady = new Promise((resolve) => { firstModule = resolve; });
 
     // One program's side of the page.
-    function makePage(folder) {
+    function makePage(folder, watching) {
         const keys = [];
+        // The recording's bytes as the recording machine hands them over; the
+        // many small pieces of a long game are joined now and then.
+        const recorded = [];
+        let recordedSize = 0;
         let wake = null;
         let timer = 0;
         let release = null;
         const page = {
             folder: folder,
+            watching: watching,
             // Whether the chart is kept in the browser's storage; the page says
             // so when it is not.
             storage: storage,
             stopped: false,
             finished: false,
+            recorded(bytes) {
+                if (page.stopped) return;
+                recorded.push(bytes);
+                recordedSize += bytes.length;
+                if (recorded.length > 64) recorded.splice(0, recorded.length, page.recordingBytes());
+            },
+            recordingBytes() {
+                const all = new Uint8Array(recordedSize);
+                let at = 0;
+                for (const piece of recorded) {
+                    all.set(piece, at);
+                    at += piece.length;
+                }
+                return all;
+            },
+            recordingSize: () => recordedSize,
+            showState(words) {
+                if (!page.stopped) tell('garvolk-state', { words: words });
+            },
+            gameNews(news) {
+                if (!page.stopped) tell('garvolk-news', { news: news });
+            },
+            watchEnded(status, said, diverged, refused) {
+                page.finished = true;
+                if (page.stopped) return;
+                tell('garvolk-line', { reading: false, row: 0 });
+                watch.ended = { status: status, message: said, diverged: diverged, refused: refused };
+                tell('garvolk-watched', watch.ended);
+                restartButton.hidden = false;
+                restartButton.focus();
+            },
             key(k) {
                 if (page.stopped || page.finished) return;
                 watch.keys.push({ key: k.slice(3), at: performance.now() });
@@ -487,13 +532,18 @@
     }
 
     // Starts a fresh program on the folder's files.
-    async function start(folder, files) {
+    async function start(folder, files, watching) {
         if (running) running.stop();
         restartButton.hidden = true;
         watch.ended = null;
         say('');
-        const page = makePage(folder);
+        const page = makePage(folder, watching);
         running = page;
+        if (!watching) played = page;
+        document.body.classList.toggle('watching', !!watching);
+        // A replay has no chart of the visitor's to give or take.
+        downloadChartButton.disabled = loadChartInput.disabled = !!watching;
+        tell('garvolk-started', { watching: !!watching });
         // The screen of the program before is gone with it.
         showLines([]);
         tell('garvolk-text', { lines: [] });
@@ -502,10 +552,14 @@
             const wasm = await compiled;
             module = await createGame({
                 page: page,
+                arguments: watching ? ['watch'] : [],
                 preRun: [(m) => {
                     firstModule(m);
-                    m.addRunDependency('play folder');
                     page.module = m;
+                    // A replay opens no file and never touches the charts: it
+                    // has no play folder.
+                    if (watching) return;
+                    m.addRunDependency('play folder');
                     preparePlay(m, page, files, () => m.removeRunDependency('play folder'));
                 }],
                 instantiateWasm(imports, receive) {
@@ -526,6 +580,14 @@
             return;
         }
         page.module = module;
+    }
+
+    // The visitor's recording, watched; the restart button then plays the
+    // screens played before.
+    async function startWatch(bytes) {
+        watch.started += 1;
+        await start('watch', null, bytes);
+        canvas.focus();
     }
 
     let current = { folder: 'shipped', files: null };
@@ -730,7 +792,8 @@
     });
 
     restartButton.addEventListener('click', () => {
-        start(current.folder, current.files).then(() => canvas.focus());
+        (current.files ? start(current.folder, current.files) : playShipped())
+            .then(() => canvas.focus());
     });
     // A game in play is ended only when the visitor says so.
     shippedButton.addEventListener('click', () => {
@@ -802,5 +865,6 @@
     });
     fit();
     canvas.focus();
-    playShipped();
+    // A page opened to watch a recording starts with it (recording.js).
+    if (!/^#watch=/.test(location.hash)) playShipped();
 })();

@@ -32,15 +32,36 @@ void shutIn() {
                                                             seccomp_release);
     if (!filter) throw std::runtime_error("the system call filter cannot be made");
     const int allowed[] = {
-        SCMP_SYS(read),         SCMP_SYS(write),          SCMP_SYS(readv),
-        SCMP_SYS(writev),       SCMP_SYS(close),          SCMP_SYS(fstat),
-        SCMP_SYS(newfstatat),   SCMP_SYS(lseek),          SCMP_SYS(brk),
-        SCMP_SYS(mmap),         SCMP_SYS(munmap),         SCMP_SYS(mremap),
-        SCMP_SYS(mprotect),     SCMP_SYS(madvise),        SCMP_SYS(futex),
-        SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction),
-        SCMP_SYS(sigaltstack),  SCMP_SYS(getpid),         SCMP_SYS(gettid),
-        SCMP_SYS(tgkill),       SCMP_SYS(getrandom),      SCMP_SYS(clock_gettime),
-        SCMP_SYS(exit),         SCMP_SYS(exit_group),
+        SCMP_SYS(read),
+        SCMP_SYS(write),
+        SCMP_SYS(readv),
+        SCMP_SYS(writev),
+        SCMP_SYS(close),
+        SCMP_SYS(fstat),
+        SCMP_SYS(newfstatat),
+        SCMP_SYS(lseek),
+        SCMP_SYS(brk),
+        SCMP_SYS(mmap),
+        SCMP_SYS(munmap),
+        SCMP_SYS(mremap),
+        SCMP_SYS(mprotect),
+        SCMP_SYS(madvise),
+        SCMP_SYS(futex),
+        SCMP_SYS(rt_sigreturn),
+        SCMP_SYS(rt_sigprocmask),
+        SCMP_SYS(rt_sigaction),
+        SCMP_SYS(sigaltstack),
+        SCMP_SYS(getpid),
+        SCMP_SYS(gettid),
+        SCMP_SYS(tgkill),
+        SCMP_SYS(getrandom),
+        SCMP_SYS(clock_gettime),
+        SCMP_SYS(exit),
+        SCMP_SYS(exit_group),
+        // A pipe opens nothing by name; the sanitizers' checks use one to
+        // ask whether memory may be read.
+        SCMP_SYS(pipe),
+        SCMP_SYS(pipe2),
     };
     for (int call : allowed)
         if (seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, call, 0) != 0)

@@ -5,9 +5,15 @@
 // that refuses it every way out of its process.
 namespace chart {
 
+// The build's address space for a verification: a sanitizers' build reserves
+// far more than any limit a replay needs, and has none.
+#ifndef GARVOLK_VERIFY_MEMORY_MB
+#error "GARVOLK_VERIFY_MEMORY_MB names the verifier's address space (0: no limit)"
+#endif
+
 struct Limits {
     int cpuSeconds = 10;
-    int memoryMegabytes = 256;  // 0: no limit, for the sanitizers' builds
+    int memoryMegabytes = GARVOLK_VERIFY_MEMORY_MB;  // 0: no limit
     int wallSeconds = 30;
 };
 

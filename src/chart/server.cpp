@@ -128,6 +128,16 @@ void ChartServer::routes() {
                              "Too many submissions from this address: try again in " +
                                  std::to_string(wait) + " s.");
         }
+        struct Taken {
+            std::atomic<int>& count;
+            ~Taken() { --count; }
+        } taken{submitting_};
+        if (++submitting_ > options_.mostSubmissions) {
+            res.set_header("Retry-After", "1");
+            return sendError(res, 503,
+                             "The chart is verifying as many runs as it takes at once: try "
+                             "again in a second.");
+        }
         // The length said is believed only to refuse at once; the bytes
         // read are counted whatever it said.
         const std::uint64_t said = req.get_header_value<std::uint64_t>("Content-Length");
@@ -191,10 +201,14 @@ void ChartServer::routes() {
         page(req, req.matches[1], res);
     });
 
-    http.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
-        sendJson(res, 200, {{"ok", true}});
+    // What an operator's probe wants: that it answers, and how many
+    // submissions it is taking now.
+    http.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
+        sendJson(res, 200, {{"ok", true}, {"submissions", submitting_.load()}});
     });
 
+    // The web edition's manifest by its own type, so the page installs.
+    http.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
     if (!options_.site.empty() && !http.set_mount_point("/play", options_.site))
         throw std::runtime_error(options_.site + ": no such folder to serve under /play/");
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,10 @@ struct ServerOptions {
     int ratePerMinute = 10;
     std::vector<std::string> trustedProxies;  // whose X-Forwarded-For names the client
     std::string shippedBoard;                 // the digest of the shipped screens
-    unsigned threads = 64;
+    unsigned threads = 128;                   // connections answered at once
+    // Submissions taken at once; past them one is answered 503 at once, so
+    // the threads left answer the reads however many runs are sent.
+    int mostSubmissions = 96;
 };
 
 class ChartServer {
@@ -59,6 +63,7 @@ class ChartServer {
     Verifier& verifier_;
     ServerOptions options_;
     RateLimit rate_;
+    std::atomic<int> submitting_{0};
     std::unique_ptr<httplib::Server> http_;
 };
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -90,9 +91,20 @@ Verdict Verifier::runOnce(std::string_view bytes) {
                                const_cast<char*>("--memory-megabytes"),
                                const_cast<char*>(memory.c_str()),
                                nullptr};
+    // The server's environment (a database's password among it, maybe) is
+    // none of the verifier's business; the sanitizers' settings are.
+    std::vector<std::string> kept;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        for (const char* name : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS="})
+            if (entry.rfind(name, 0) == 0) kept.emplace_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : kept) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
     const int spawned =
-        posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error(program_ + " cannot be started: " + std::strerror(spawned));

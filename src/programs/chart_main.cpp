@@ -232,11 +232,12 @@ int check(const std::string& path, Options& options) {
 
 int submit(const std::string& path, Options& options) {
     const auto to = options.take("--to");
-    const std::string name = options.take("--name").value_or("");
+    const std::optional<std::string> asked = options.take("--name");
     options.done();
     if (!to) return usage("submit needs --to URL");
-    if (!name.empty() && !chart::acceptableName(name))
+    if (asked && !chart::acceptableName(*asked))
         return usage("a name is 1 to 32 printable characters");
+    const std::string name = asked.value_or("");
     std::string why;
     const auto bytes = readWhole(path, why);
     if (!bytes) {

@@ -5,13 +5,9 @@
 // run answered 201 is there, every honest run once, every tampered one
 // refused; on PostgreSQL two servers share the work and show one board.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -28,10 +24,9 @@
 #include "device/backend/recording/sha256.h"
 #include "played_games.h"
 #include "postgres_cluster.h"
+#include "programs.h"
 #include "state/state.h"
 #include "tamper.h"
-
-extern char** environ;
 
 namespace {
 
@@ -40,69 +35,6 @@ using nlohmann::json;
 constexpr int submissions = 1000;
 constexpr int clients = 50;
 constexpr auto longestWait = std::chrono::seconds(90);
-
-// garvolk-chart serve in a process of its own, on a port it picks.
-class ServerProcess {
-  public:
-    ServerProcess(const std::string& database, const std::string& screens) {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<std::string> args = {std::string(GARVOLK_BINARY_DIR) + "/garvolk-chart",
-                                         "serve",
-                                         "--listen",
-                                         "127.0.0.1:0",
-                                         "--database",
-                                         database,
-                                         "--screens",
-                                         screens,
-                                         "--rate",
-                                         "0",
-                                         "--verify-memory-megabytes",
-                                         GARVOLK_SANITIZED ? "0" : "256"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        if (spawned != 0) {
-            ::close(out[0]);
-            throw std::runtime_error("garvolk-chart cannot be started");
-        }
-        // Its first line names the port; nothing is sent before it listens.
-        std::string line;
-        char c = 0;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        ::close(out[0]);
-        const std::size_t colon = line.rfind(':');
-        if (colon == std::string::npos) throw std::runtime_error("the server said: " + line);
-        port_ = std::stoi(line.substr(colon + 1));
-    }
-    ~ServerProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            end();
-        }
-    }
-    void killHard() {
-        ::kill(pid_, SIGKILL);
-        end();
-    }
-    int port() const { return port_; }
-
-  private:
-    void end() {
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-    }
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
 
 struct Submission {
     std::string bytes;

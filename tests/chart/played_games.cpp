@@ -73,7 +73,7 @@ class Player : public Machine {
         if (now_ > start_ + longestPlay) throw std::runtime_error("the game never ended");
     }
     double clock() override { return std::floor(now_ * 100.0 + 1e-6) / 100.0; }
-    bool openWindow() override { return false; }
+    bool openWindow() override { return games_.front().graphics; }
     void sound(int, double) override {}
 
   private:
@@ -103,7 +103,7 @@ class Player : public Machine {
         } else if (shows(screen, row, "name")) {
             type(games_[game_].name);
         } else {
-            type("n");
+            type(games_.front().graphics ? "y" : "n");
         }
     }
 

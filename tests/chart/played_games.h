@@ -16,6 +16,9 @@ struct Game {
     double keyEvery = 1.0 / 3.0;  // seconds between two of the route's keys
     std::string name;             // typed at the chart's question
     bool quit = false;            // Q once the routes are walked
+    // The graphics display asked for (the display question is the first
+    // game's; a window always opens).
+    bool graphics = false;
 };
 
 // The bytes of the recording of the games played one after another.

@@ -21,10 +21,8 @@ const std::string verifierProgram = std::string(GARVOLK_BINARY_DIR) + "/garvolk-
 constexpr int memoryLimit = GARVOLK_SANITIZED ? 0 : 64;
 
 std::string hogRefusal(const char* mode, chart::Limits limits) {
-    setenv("GARVOLK_HOG", mode, 1);
     chart::Verifier verifier(hog, limits, 1);
-    const chart::Verdict verdict = verifier.verify("bytes");
-    unsetenv("GARVOLK_HOG");
+    const chart::Verdict verdict = verifier.verify(mode);
     EXPECT_TRUE(verdict.runs.empty()) << mode;
     return verdict.refusal;
 }
@@ -42,10 +40,16 @@ TEST(Prison, ShutInTheVerifierCanOpenNoFile) {
     EXPECT_EQ(hogRefusal("open", {5, memoryLimit, 20}), "refused");
 }
 
+TEST(Prison, TheVerifierIsHandedNoneOfTheServersEnvironment) {
+    setenv("PGPASSWORD", "a secret of the server's", 1);
+    EXPECT_EQ(hogRefusal("environment", {5, memoryLimit, 20}), "none");
+    unsetenv("PGPASSWORD");
+}
+
 TEST(Prison, ARecordingThatWouldReplayForEverIsEnded) {
     WorkingDirectory dir;
     played::smallScreenHere();
-    chart::Verifier verifier(verifierProgram, {2, GARVOLK_SANITIZED ? 0 : 256, 20}, 1);
+    chart::Verifier verifier(verifierProgram, {2, GARVOLK_VERIFY_MEMORY_MB, 20}, 1);
     const chart::Verdict verdict = verifier.verify(tamper::endlessWait());
     EXPECT_TRUE(verdict.runs.empty());
     EXPECT_NE(verdict.refusal, "");
@@ -56,7 +60,7 @@ TEST(Prison, ARealGameIsVerifiedInItsOwnProgram) {
     WorkingDirectory dir;
     played::smallScreenHere();
     const std::string bytes = played::record({played::Game{{"RRLL"}, 1.0 / 3, "Ann"}});
-    chart::Verifier verifier(verifierProgram, {10, GARVOLK_SANITIZED ? 0 : 256, 30}, 2);
+    chart::Verifier verifier(verifierProgram, {10, GARVOLK_VERIFY_MEMORY_MB, 30}, 2);
     const chart::Verdict inPrison = verifier.verify(bytes);
     const chart::Verdict here = chart::verdictOf(bytes);
     EXPECT_EQ(inPrison, here);

@@ -32,7 +32,8 @@ using nlohmann::json;
 using played::Game;
 
 const std::string verifierProgram = std::string(GARVOLK_BINARY_DIR) + "/garvolk-chart-verifier";
-constexpr int memoryLimit = GARVOLK_SANITIZED ? 0 : 256;
+const std::string hogProgram = std::string(GARVOLK_BINARY_DIR) + "/tests/chart/garvolk_chart_hog";
+constexpr int memoryLimit = GARVOLK_VERIFY_MEMORY_MB;
 
 class Server : public ::testing::TestWithParam<Side> {
   protected:
@@ -46,18 +47,21 @@ class Server : public ::testing::TestWithParam<Side> {
         if (serving.joinable()) serving.join();
         resetState();
     }
-    void start(int rate = 0, std::vector<std::string> proxies = {}, int cpuSeconds = 10) {
+    void start(int rate = 0, std::vector<std::string> proxies = {}, int mostSubmissions = 96,
+               const std::string& program = verifierProgram, int wallSeconds = 30) {
         store = chart::openStore(url);
-        verifier = std::make_unique<chart::Verifier>(verifierProgram,
-                                                     chart::Limits{cpuSeconds, memoryLimit, 30}, 4);
+        verifier = std::make_unique<chart::Verifier>(
+            program, chart::Limits{10, memoryLimit, wallSeconds}, 4);
         chart::ServerOptions options;
         options.port = 0;
         options.ratePerMinute = rate;
         options.trustedProxies = std::move(proxies);
         options.shippedBoard = shipped;
         options.threads = 8;
+        options.mostSubmissions = mostSubmissions;
         std::filesystem::create_directory(dir.path() / "site");
         dir.write("site/index.html", "<!DOCTYPE html><title>the web edition</title>");
+        dir.write("site/manifest.webmanifest", "{}");
         options.site = (dir.path() / "site").string();
         server = std::make_unique<chart::ChartServer>(*store, *verifier, options);
         port = server->bind();
@@ -175,6 +179,9 @@ TEST_P(Server, ARealGameIsSentStoredRankedListedAndDownloaded) {
     ASSERT_TRUE(play);
     EXPECT_EQ(play->status, 200);
     EXPECT_NE(play->body.find("the web edition"), std::string::npos);
+    auto manifest = client->Get("/play/manifest.webmanifest");
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->get_header_value("Content-Type"), "application/manifest+json");
 }
 
 TEST_P(Server, ANameAskedForIsTheRunsNameAndShownAsText) {
@@ -212,6 +219,7 @@ TEST_P(Server, TamperedRecordingsAreRefusedWithTheirReasonsAndTheBoardUnchanged)
          changed([](recording::Recording& r) { r.ending->last.counters[1] += 1000; }), 422},
         {"not a recording", "GARVOLK recording?\n", 422},
         {"a zlib bomb", tamper::zlibBomb(60, recording::largestFile), 422},
+        {"a wait for ever", tamper::endlessWait(), 422},
     };
     for (const auto& c : cases) {
         auto res = post(c.bytes);
@@ -229,22 +237,32 @@ TEST_P(Server, TamperedRecordingsAreRefusedWithTheirReasonsAndTheBoardUnchanged)
 }
 
 TEST_P(Server, ReadsAreAnsweredWhileARunIsVerified) {
-    start(0, {}, 3);
+    // A verifier that takes its whole time, 2 s, and is ended.
+    start(0, {}, 1, hogProgram, 2);
     std::atomic<bool> verified{false};
     std::thread slow([&] {
         httplib::Client other("127.0.0.1", port);
         other.set_read_timeout(60);
-        auto res = other.Post("/api/runs", tamper::endlessWait(), "application/octet-stream");
+        auto res = other.Post("/api/runs", "sleep", "application/octet-stream");
         verified = true;
         EXPECT_TRUE(res);
         if (res) {
             EXPECT_EQ(res->status, 422) << res->body;
         }
     });
-    // The board is answered while the endless replay still runs.
+    // Once the server says it is taking the slow one, one more is turned
+    // away at once, while the board is answered all the while.
+    bool taken = false;
+    for (int looks = 0; looks < 10000 && !taken && !verified; ++looks)
+        taken = getJson("/healthz")["submissions"] == 1;
+    ASSERT_TRUE(taken);
+    auto turnedAway = post(played::record({Game{{"RRLL"}, 1.0 / 3, "Ann"}}));
+    ASSERT_TRUE(turnedAway);
+    EXPECT_EQ(turnedAway->status, 503) << turnedAway->body;
+    EXPECT_EQ(turnedAway->get_header_value("Retry-After"), "1");
+    EXPECT_FALSE(verified) << "the slow verification ended before another was turned away";
     const json boards = getJson("/api/boards");
     EXPECT_TRUE(boards["boards"].is_array());
-    EXPECT_FALSE(verified);
     slow.join();
     EXPECT_EQ(getJson("/healthz")["ok"], true);
 }

@@ -121,6 +121,16 @@ TEST_F(Verdicts, TheSameGameInALongerRecordingIsTheSameRun) {
     EXPECT_NE(later.runs[0].id, alone.runs[0].id);
 }
 
+TEST_F(Verdicts, AGameInTheWindowIsARunInTheGraphicsDisplay) {
+    Game ann{{toTheBin}, 1.0 / 3, "Ann"};
+    ann.graphics = true;
+    const chart::Verdict verdict = chart::verdictOf(played::record({ann}));
+    ASSERT_EQ(verdict.runs.size(), 1u) << verdict.refusal;
+    EXPECT_TRUE(verdict.runs[0].graphics);
+    EXPECT_EQ(chart::runJson(verdict.runs[0])["display"], "graphics");
+    EXPECT_EQ(verdict.runs[0].ending, "completed");
+}
+
 TEST_F(Verdicts, ARecordingWithNoBankedGameIsRefused) {
     const std::string quit = played::record({Game{{"R"}, 1.0 / 3, "", true}});
     EXPECT_NE(chart::verdictOf(quit).refusal, "");

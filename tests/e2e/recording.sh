@@ -177,6 +177,10 @@ head -c 300 "$rec" >"$work/short.rec"
 refused "$work/short.rec" "it is cut short inside its files"
 { printf '%s' "$header"; printf '\002\177'; } >"$work/corrupt.rec"
 refused "$work/corrupt.rec" "it is corrupt: an unknown record 127 at byte $((${#header} + 1))"
+# A few bytes that ask for 2^62 readings of a clock that never moves are
+# refused at once, as no game's wait reads it so.
+{ printf '%s' "$header"; printf '\002\040\002\041\200\200\200\200\200\200\200\200\100'; } >"$work/still.rec"
+refused "$work/still.rec" "it reads the clock more than 100,000 times in a row without its moving, more than any wait of the game does"
 # Names from outside reach the terminal as text, never as its commands (here
 # a write to the clipboard): the recording's own path, a stored file's name.
 evil=$'\e]52;c;aGk=\a'

@@ -46,6 +46,12 @@ status=0
 grep -q "^$work/elsewhere/demo.rec: game 1 (text display): 1 screen cleared, score so far [0-9]*; still in play" "$work/out" &&
     grep -qF "$work/elsewhere/demo.rec: then the recording was stopped while the game went on" "$work/out" ||
     fail "--replay --check did not tell the outcome: $(cat "$work/out")"
+# The installed chart's check finds its verifier among the game's programs:
+# a demo is no run.
+status=0
+"$prefix/$bin_dir/garvolk-chart" check demo.rec >"$work/out" 2>"$work/err" || status=$?
+[[ $status == 1 ]] && grep -qF '"error": "The recording was refused: it is a demo, stopped before its game ended."' "$work/out" ||
+    fail "the installed garvolk-chart check of a demo: $status, $(cat "$work/out" "$work/err")"
 status=0
 "$garvolk" --replay missing.rec --check >"$work/out" 2>"$work/err" || status=$?
 [[ $status == 2 ]] && grep -q "^garvolk: $work/elsewhere/missing.rec: it cannot be read" "$work/err" ||

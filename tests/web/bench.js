@@ -14,7 +14,12 @@
 // - touchToCanvas: the same from each touch on the touch pad's arrows, on a
 //   phone's screen with touch;
 // - bytes: every file fetched on the first visit, the copy kept for offline
-//   play included, compressed with gzip -9, summed.
+//   play included, compressed with gzip -9, summed;
+// - recordingBytes: the bytes the page holds of a ten-minute game's
+//   recording, from what this run's recording holds: its files at the start
+//   of play, with what it gains a second while the game waits (measured over
+//   the 5 s at a key) times 600, and what it gains a key (over the 60 steps)
+//   times 3,000, a key every 0.2 s.
 'use strict';
 const zlib = require('node:zlib');
 const { chromium } = require('playwright-core');
@@ -110,11 +115,15 @@ async function run(figures) {
         await t.untilScreenHas(page, 'Screen number:');
         // A second for the first screen to settle, then 5 s at a key.
         await new Promise((r) => setTimeout(r, 1000));
+        const recorded = () => page.evaluate(() => window.garvolk.recording().bytes.length);
+        const atPlay = await recorded();
         const cpuBefore = await rendererCpuSeconds(cdp);
         const from = Date.now();
         await new Promise((r) => setTimeout(r, 5000));
         const cpu = (await rendererCpuSeconds(cdp)) - cpuBefore;
-        figures.waitingCpu.push(100 * cpu / ((Date.now() - from) / 1000));
+        const waited = (Date.now() - from) / 1000;
+        figures.waitingCpu.push(100 * cpu / waited);
+        const afterWait = await recorded();
 
         await page.evaluate(() => { window.benchFigures.keyToCanvas = []; });
         for (let i = 0; i < 60; ++i) {
@@ -125,6 +134,12 @@ async function run(figures) {
                 (n) => window.benchFigures.keyToCanvas.length > n, noted), 5);
         }
         figures.keyToCanvas.push(...await page.evaluate(() => window.benchFigures.keyToCanvas));
+        // The recording hands the page its bytes once a second: the steps'
+        // are all in once a second has gone by since the last step.
+        await new Promise((r) => setTimeout(r, 1500));
+        const afterSteps = await recorded();
+        figures.recordingBytes.push(atPlay + (afterWait - atPlay) / waited * 600 +
+            (afterSteps - afterWait) / 60 * 3000);
         await touchSteps(context, server.url, figures);
 
         // The server stopped, a later visit loads from the page's copy.
@@ -144,7 +159,7 @@ async function run(figures) {
 (async () => {
     const runs = Number(process.argv[2] || 3);
     const figures = { question: [], offlineQuestion: [], waitingCpu: [], keyToCanvas: [],
-                      touchToCanvas: [], bytes: [] };
+                      touchToCanvas: [], bytes: [], recordingBytes: [] };
     for (let i = 0; i < runs; ++i) await run(figures);
     process.stdout.write(JSON.stringify(figures) + '\n');
 })().catch((e) => {

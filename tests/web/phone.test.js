@@ -226,7 +226,8 @@ test('the pad shows only on a touch screen, or when asked for', async () => {
         const labels = await page.locator('#touch-pad button').evaluateAll(
             (all) => all.map((b) => b.getAttribute('aria-label')));
         assert.deepEqual(labels, ['Up', 'Left', 'Right', 'Down', 'Q: quit',
-            'Space: force a pick-up', 'Enter']);
+            'Space: force a pick-up', 'Enter', 'Space: pause or go on', 'Minus: slower',
+            'Plus: faster', 'Q: end the replay']);
         assert.deepEqual(page.errors, []);
         await page.close();
     }

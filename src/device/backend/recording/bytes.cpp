@@ -7,6 +7,9 @@
 
 #include "device/backend/recording/recording.h"
 
+// The game's own deflate and inflate, on zlib; the web page's are the
+// browser's (src/device/backend/web/page_deflate.cpp).
+
 namespace recording {
 
 std::string pack(std::string_view bytes) {
@@ -44,10 +47,6 @@ std::string unpack(std::string_view packed, std::size_t size, std::size_t keep) 
     if (!cut && !whole) throw RecordingError{"a stored file is damaged"};
     bytes.resize(kept);
     return bytes;
-}
-
-std::string PackedBytes::unpacked() const {
-    return unpack(packed, size, largestFile);
 }
 
 }  // namespace recording

@@ -194,12 +194,13 @@ Checkpoint readCheckpoint(Bytes& in, std::int64_t clock, std::vector<std::int64_
 }
 
 // What the answers read so far cost: the bytes of the file they take, which
-// are held while they are read, and the memory they take once read, twice
-// what their records hold as a list grows by doubling.
+// are held while they are read, and the memory they take once read: twice
+// what a list holds of each, as a list grows by doubling, and what each
+// holds of its own beside (a checkpoint's counters, a file's bytes).
 class AnswersCost {
   public:
-    void add(std::size_t fileBytes, std::size_t memory) {
-        spent_ += fileBytes + 2 * memory;
+    void add(std::size_t fileBytes, std::size_t listed, std::size_t own) {
+        spent_ += fileBytes + 2 * listed + own;
         if (spent_ > largestAnswers)
             throw RecordingError{"its answers take more memory than a day of play takes"};
     }
@@ -296,6 +297,10 @@ std::size_t readHeader(std::string_view bytes, Recording& rec) {
 
 }  // namespace
 
+std::string PackedBytes::unpacked() const {
+    return unpack(packed, size, largestFile);
+}
+
 void checkFirstLine(std::string_view start) {
     const std::size_t seen = std::min(start.size(), firstLine.size());
     if (start.substr(0, seen) != firstLine.substr(0, seen))
@@ -314,9 +319,8 @@ Recording readRecording(std::string_view bytes) {
     std::int64_t clock = 0;
     AnswersCost cost;
     PlayClock played;
-    // What a checkpoint takes once read, its counters with it.
-    const std::size_t checkpointMemory =
-        sizeof(Checkpoint) + 16 + rec.counterNames.size() * sizeof(std::int64_t);
+    // What a checkpoint's counters take once read, beside the checkpoint.
+    const std::size_t countersMemory = 16 + rec.counterNames.size() * sizeof(std::int64_t);
     try {
         while (!in.atEnd()) {
             const std::size_t at = in.offset();
@@ -437,16 +441,21 @@ Recording readRecording(std::string_view bytes) {
                             std::to_string(at));
             }
             if (playing) {
-                std::size_t memory = 0;
-                if (kind == tag::noKeys || kind == tag::key) memory = sizeof(Run<std::string>);
+                std::size_t listed = 0, own = 0;
+                if (kind == tag::noKeys || kind == tag::key) listed = sizeof(Run<std::string>);
                 if (kind == tag::clock || kind == tag::sameClock)
-                    memory = sizeof(Run<std::int32_t>);
-                if (kind == tag::checkpoint) memory = checkpointMemory;
-                if (kind == tag::window) memory = 1;
-                if (kind == tag::chart || (kind >= tag::read && kind <= tag::keep))
-                    memory = sizeof(FileRecord) + rec.fileCalls.back().name.capacity() +
-                             rec.fileCalls.back().bytes.packed.capacity();
-                cost.add(in.offset() - at, memory);
+                    listed = sizeof(Run<std::int32_t>);
+                if (kind == tag::checkpoint) {
+                    listed = sizeof(Checkpoint);
+                    own = countersMemory;
+                }
+                if (kind == tag::window) listed = 1;
+                if (kind == tag::chart || (kind >= tag::read && kind <= tag::keep)) {
+                    listed = sizeof(FileRecord);
+                    own = rec.fileCalls.back().name.capacity() +
+                          rec.fileCalls.back().bytes.packed.capacity();
+                }
+                cost.add(in.offset() - at, listed, own);
             }
         }
     } catch (const EndsHere&) {

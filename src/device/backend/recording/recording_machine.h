@@ -41,8 +41,17 @@ class RecordingMachine : public Machine {
     std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
                                        const std::function<bool()>& endingAsked) override;
     void saveAhead(const std::string& name, const std::function<void()>& save) override;
-    void gameNews(GameNews news) override { inner_.gameNews(news); }
-    void nameTaken(const std::string& name) override { inner_.nameTaken(name); }
+    // The recording holds everything up to each piece of news before the
+    // machine below hears it, so a game just ended, and the name its chart
+    // took, are in the recording whenever it is taken from then on.
+    void gameNews(GameNews news) override {
+        writer_.flush();
+        inner_.gameNews(news);
+    }
+    void nameTaken(const std::string& name) override {
+        writer_.flush();
+        inner_.nameTaken(name);
+    }
 
     // What the displays and counters show now, and the inner machine's clock.
     Checkpoint checkpoint() const;

@@ -145,10 +145,10 @@ void ReplayingMachine::watcherKeys() {
         if (key == "-" && speedIndex_ > 0) --speedIndex_;
         if (key == "q" || key == "Q") throw WatcherEnded{0};
     }
-    showState();
+    showReplayState();
 }
 
-void ReplayingMachine::showState() {
+void ReplayingMachine::showReplayState() {
     static const char* const shownSpeeds[] = {"¼", "½", "1", "2", "4", "8", "16"};
     static_assert(std::size(shownSpeeds) == std::size(speeds));
     std::string words = std::string("replay ×") + shownSpeeds[speedIndex_];

@@ -34,9 +34,9 @@ constexpr std::uint64_t mostPollsAtOneReading = 100000;
 // what the game writes is kept in memory: a replay opens no file at all.
 class ReplayingMachine : public Machine {
   public:
-    // Throws RecordingError, saying why, when the recording asks more than
-    // any game could: a damaged file, more polls at one clock reading than
-    // mostPollsAtOneReading, more CPU than cost allows.
+    // Its answers throw RecordingError, saying why, once the recording asks
+    // more than any game could: a damaged file, more polls at one clock
+    // reading than mostPollsAtOneReading, more CPU than cost allows.
     ReplayingMachine(const Recording& recording, Counters counters, Machine* shower = nullptr,
                      const ReplayCost& cost = {});
     ReplayingMachine(const ReplayingMachine&) = delete;
@@ -76,7 +76,7 @@ class ReplayingMachine : public Machine {
     // Takes the watcher's keys; throws WatcherEnded on Q.
     void watcherKeys();
     // Tells the shower the speed and a pause, when they changed.
-    void showState();
+    void showReplayState();
     void pace(double seconds);
     // Lets the game's clock go on to moment (hundredths) before it is read.
     void paceTo(std::int32_t moment);

@@ -54,4 +54,33 @@ int page_chart_unlock(int keep);
 // The program has ended with the exit status and the message the terminal
 // would give.
 void page_ended(int status, const char* message);
+
+// The game's news of its course (GameNews, numbered from 0) and, as 5, a
+// name the chart took.
+void page_game_news(int news);
+
+// Whether the browser can deflate and inflate (its compression streams),
+// which recording and watching need.
+int page_can_record();
+// Deflates size bytes (zlib's format) and keeps them for page_take_deflated:
+// their size, or -1 when the browser would not.
+int page_deflate(const char* bytes, int size);
+void page_take_deflated(char* into);
+// Inflates the packed bytes into into (room bytes kept): 1 when they are one
+// stream that gives exactly size bytes and ends where they end, else 0.
+int page_inflate(const char* packed, int packedSize, double size, char* into, int room);
+// The recording of the program so far goes on with these bytes.
+void page_recording_add(const char* bytes, int size);
+
+// A few words of the machine's for the one watching (a replay's speed and
+// pause); "" for none.
+void page_show_state(const char* words);
+
+// The recording the visitor asked to watch: its size, then its bytes.
+int page_watch_size();
+void page_watch_take(char* into);
+// The watch is over: the replay's exit status, what it says of the end (as
+// the line shown below the screen), and where the replay left the
+// recording's path or why the recording is refused ("" when neither).
+void page_watch_ended(int status, const char* said, const char* diverged, const char* refused);
 }

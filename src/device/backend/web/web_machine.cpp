@@ -17,6 +17,9 @@
 
 namespace {
 
+// The page's number for a name the chart took, after the game's own news.
+constexpr int nameTakenNews = int(GameNews::quit) + 1;
+
 // The chart under the tabs' shared lock: it is in the browser's storage before
 // a kept save returns; a save that fails keeps nothing of it.
 class TabsHold : public FileHold {
@@ -66,6 +69,29 @@ std::unique_ptr<FileHold> WebMachine::holdFile(const std::string& name, double,
     if (!savedAhead_.empty() && std::exchange(savedAhead_, {}) == name)
         return std::make_unique<MadeAhead>(writesMade_);
     return std::make_unique<TabsHold>();
+}
+
+void WebMachine::attach(const Displays& displays) {
+    if (!displays_ && !runOver_) {
+        displays_ = &displays;
+        return;
+    }
+    // The run's displays are still there while the next are made.
+    present();
+    displays_ = nullptr;
+    runOver_ = true;
+}
+
+void WebMachine::gameNews(GameNews news) {
+    page_game_news(int(news));
+}
+
+void WebMachine::showState(const std::string& words) {
+    page_show_state(words.c_str());
+}
+
+void WebMachine::nameTaken(const std::string&) {
+    page_game_news(nameTakenNews);
 }
 
 void WebMachine::writeFile(const std::string& name, const std::string& newName,

@@ -22,7 +22,10 @@ class WebMachine : public Machine {
     WebMachine(const WebMachine&) = delete;
     WebMachine& operator=(const WebMachine&) = delete;
 
-    void attach(const Displays& displays) override { displays_ = &displays; }
+    // The displays of the program's run. When the run's recording or replay
+    // ends, the devices are handed back to this machine: the canvas then
+    // shows the run's last screen, and stays so.
+    void attach(const Displays& displays) override;
     std::string pollKey() override;
     // While a line is read the page also offers the phone's own keyboard and
     // reads the prompt out; it hears of it with the screen that shows it.
@@ -41,6 +44,11 @@ class WebMachine : public Machine {
     // storage and, when kept, puts it back there before it lets go.
     std::unique_ptr<FileHold> holdFile(const std::string& name, double patience,
                                        const std::function<bool()>& endingAsked) override;
+    // The page offers the shared chart a run once its game has ended.
+    void gameNews(GameNews news) override;
+    // A replay's speed and pause, beside the canvas.
+    void showState(const std::string& words) override;
+    void nameTaken(const std::string& name) override;
     // The chart is saved as soon as the name is in, so a tab reloaded or
     // closed at the chart loses nothing; the game's own save after the chart
     // then writes nothing.
@@ -60,6 +68,7 @@ class WebMachine : public Machine {
     void presentText();
 
     const Displays* displays_ = nullptr;
+    bool runOver_ = false;
     KeyBuffer keys_;
     CanvasPicture picture_;
     std::string textShown_;

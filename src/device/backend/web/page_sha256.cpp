@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SHA-256 in the web page, which has no libcrypto: the same digests of a set
+// of screens and of a game's answers as the native game takes, computed here
+// as FIPS 180-4 gives them (the browser's own digest is asynchronous and only
+// in a secure context).
+#include <array>
+#include <cstdint>
+
+#include "device/backend/recording/sha256.h"
+
+namespace recording {
+
+namespace {
+
+constexpr std::array<std::uint32_t, 64> roundConstants = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+constexpr std::array<std::uint32_t, 8> startState = {
+    0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+constexpr std::uint32_t rotate(std::uint32_t x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
+
+}  // namespace
+
+struct Sha256::Context {
+    std::array<std::uint32_t, 8> state = startState;
+    std::array<std::uint8_t, 64> block = {};
+    std::size_t filled = 0;
+    std::uint64_t length = 0;  // bytes added so far
+
+    void compress() {
+        std::array<std::uint32_t, 64> w = {};
+        for (int i = 0; i < 16; ++i)
+            w[i] = std::uint32_t(block[4 * i]) << 24 | std::uint32_t(block[4 * i + 1]) << 16 |
+                   std::uint32_t(block[4 * i + 2]) << 8 | std::uint32_t(block[4 * i + 3]);
+        for (int i = 16; i < 64; ++i) {
+            std::uint32_t s0 = rotate(w[i - 15], 7) ^ rotate(w[i - 15], 18) ^ (w[i - 15] >> 3);
+            std::uint32_t s1 = rotate(w[i - 2], 17) ^ rotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
+            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+        }
+        std::array<std::uint32_t, 8> v = state;
+        for (int i = 0; i < 64; ++i) {
+            std::uint32_t s1 = rotate(v[4], 6) ^ rotate(v[4], 11) ^ rotate(v[4], 25);
+            std::uint32_t choose = (v[4] & v[5]) ^ (~v[4] & v[6]);
+            std::uint32_t t1 = v[7] + s1 + choose + roundConstants[i] + w[i];
+            std::uint32_t s0 = rotate(v[0], 2) ^ rotate(v[0], 13) ^ rotate(v[0], 22);
+            std::uint32_t majority = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
+            std::uint32_t t2 = s0 + majority;
+            for (int j = 7; j > 0; --j) v[j] = v[j - 1];
+            v[4] += t1;
+            v[0] = t1 + t2;
+        }
+        for (int i = 0; i < 8; ++i) state[i] += v[i];
+        filled = 0;
+    }
+
+    void put(std::uint8_t byte) {
+        block[filled++] = byte;
+        if (filled == block.size()) compress();
+    }
+};
+
+Sha256::Sha256() : context_(std::make_unique<Context>()) {}
+Sha256::~Sha256() = default;
+Sha256::Sha256(Sha256&&) noexcept = default;
+Sha256& Sha256::operator=(Sha256&&) noexcept = default;
+
+void Sha256::add(std::string_view bytes) {
+    for (char c : bytes) context_->put(std::uint8_t(c));
+    context_->length += bytes.size();
+}
+
+std::string Sha256::hex() {
+    Context& c = *context_;
+    const std::uint64_t bits = c.length * 8;
+    c.put(0x80);
+    while (c.filled != 56) c.put(0);
+    for (int shift = 56; shift >= 0; shift -= 8) c.put(std::uint8_t(bits >> shift));
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::uint32_t word : c.state)
+        for (int shift = 28; shift >= 0; shift -= 4) out += digits[(word >> shift) & 15];
+    c = Context{};
+    return out;
+}
+
+std::string sha256Hex(std::string_view bytes) {
+    Sha256 hasher;
+    hasher.add(bytes);
+    return hasher.hex();
+}
+
+}  // namespace recording
