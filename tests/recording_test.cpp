@@ -520,11 +520,12 @@ TEST_F(RecordingRun, BadRecordingsSayWhy) {
     const std::string good = recordOn(player);
     const std::size_t body = good.find("\n\n") + 2;
     // A recording of one file, made here.
-    auto made = [](const std::string& name) {
+    auto made = [](const std::string& name, const std::string& another = "") {
         std::string bytes;
         Writer writer([&](std::string_view more) { bytes += more; });
         writer.header("1.0.0", "2026-12-18T12:00:00Z", {"one"});
         writer.file({name, true, "bytes"});
+        if (!another.empty()) writer.file({another, true, "other bytes"});
         writer.play();
         writer.flush();
         return bytes;
@@ -554,6 +555,10 @@ TEST_F(RecordingRun, BadRecordingsSayWhy) {
         {"files cut", good.substr(0, body + 40), "it is cut short inside its files"},
         {"unknown record", made("screen1.asc") + "\x7f",
          "it is corrupt: an unknown record 127 at byte"},
+        // Else the check would name the screens stored last, and the replay
+        // play those stored first.
+        {"a file stored twice", made("screen1.asc", "screen1.asc"),
+         "it is corrupt: the file screen1.asc is stored twice"},
         {"a file outside its folder", made("../screen1.asc"),
          "it is corrupt: a file named \"../screen1.asc\""},
         {"damaged file",

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 #include "device/backend/recording/bytes.h"
 #include "device/backend/recording/recording.h"
@@ -319,6 +320,7 @@ Recording readRecording(std::string_view bytes) {
     std::int64_t clock = 0;
     AnswersCost cost;
     PlayClock played;
+    std::unordered_set<std::string> storedNames;
     // What a checkpoint's counters take once read, beside the checkpoint.
     const std::size_t countersMemory = 16 + rec.counterNames.size() * sizeof(std::int64_t);
     try {
@@ -331,6 +333,10 @@ Recording readRecording(std::string_view bytes) {
                 case tag::file:
                     if (playing) corrupt("a file at byte " + std::to_string(at) + " in play");
                     rec.files.push_back(readFile(in, rec.format));
+                    // A folder holds one file of a name: a second would let the
+                    // screens the check names differ from those the replay plays.
+                    if (!storedNames.insert(rec.files.back().name).second)
+                        corrupt("the file " + rec.files.back().name + " is stored twice");
                     stored += rec.files.back().bytes.size();
                     if (stored > largestStoredFiles)
                         throw RecordingError{"its files hold more than any play folder"};
