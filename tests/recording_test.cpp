@@ -514,6 +514,40 @@ std::string refusal(const std::string& bytes) {
 }
 
 // Recordings that do not load, each with its reason.
+// A screen read as the game went on that is not the screen stored at the
+// start is told: the stored screens, which name the set, are not all the
+// game played. A read of the stored file, of another file, or of a screen
+// that was missing at the start and still is, tells nothing.
+TEST(RecordingRead, AScreenReadOtherThanTheOneStoredIsTold) {
+    struct Case {
+        const char* what;
+        std::string name;
+        FileAnswer answer;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"the stored screen", "screen1.asc", {0, "abc", 0}, false},
+        {"other bytes", "screen1.asc", {0, "abd", 0}, true},
+        {"gone", "screen1.asc", {error::fileNotFound, "", 0}, true},
+        {"cut by a failed read", "screen1.asc", {0, "ab", error::deviceIoError}, true},
+        {"still missing", "screen2.asc", {error::fileNotFound, "", 0}, false},
+        {"made since", "screen2.asc", {0, "new", 0}, true},
+        {"the chart", "highscr.dat", {0, "other", 0}, false},
+    };
+    for (const Case& c : cases) {
+        std::string bytes;
+        Writer writer([&](std::string_view more) { bytes += more; });
+        writer.header("1.0.0", "2026-12-18T12:00:00Z", {"one"});
+        writer.file({"screen1.asc", true, "abc"});
+        writer.file({"screen2.asc", false, ""});
+        writer.file({"highscr.dat", true, "chart"});
+        writer.play();
+        writer.read(c.name, FileWay::plain, c.answer);
+        writer.flush();
+        EXPECT_EQ(readRecording(bytes).screensChanged, c.changed) << c.what;
+    }
+}
+
 TEST_F(RecordingRun, BadRecordingsSayWhy) {
     ScriptedMachine player;
     scriptShortGame(player, false);

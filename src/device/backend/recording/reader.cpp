@@ -244,6 +244,22 @@ class PlayClock {
     std::uint64_t equal_ = 0;
 };
 
+// Whether a read of a screen gave other than the screen stored at the start:
+// bytes of its own (a read that found the stored file says so), or a failure
+// where a file was stored.
+bool changesAScreen(const Recording& rec, const FileRecord& call) {
+    if (call.call != FileCall::read || call.fromStart) return false;
+    const std::string& name = call.name;
+    const bool screen =
+        name.size() > 10 && name.rfind("screen", 0) == 0 &&
+        name.compare(name.size() - 4, 4, ".asc") == 0 &&
+        std::all_of(name.begin() + 6, name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
+    if (!screen) return false;
+    if (!call.error) return true;
+    return std::any_of(rec.files.begin(), rec.files.end(),
+                       [&](const StoredFile& f) { return f.name == name && f.present; });
+}
+
 // The header's lines, up to the empty line that ends them; the body's offset.
 std::size_t readHeader(std::string_view bytes, Recording& rec) {
     checkFirstLine(bytes);
@@ -402,6 +418,7 @@ Recording readRecording(std::string_view bytes) {
                         corrupt("an unknown record " + std::to_string(kind) + " at byte " +
                                 std::to_string(at));
                     rec.fileCalls.push_back(readFileCall(in, kind));
+                    if (changesAScreen(rec, rec.fileCalls.back())) rec.screensChanged = true;
                     if (rec.fileCalls.back().fromStart &&
                         std::none_of(rec.files.begin(), rec.files.end(), [&](const StoredFile& f) {
                             return f.present && f.name == rec.fileCalls.back().name;
