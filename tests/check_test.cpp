@@ -262,6 +262,15 @@ TEST_F(Check, AnEndingTheMachineCausedIsNamedAsSuch) {
     EXPECT_EQ(replayed.unfinished->ending, "");
     EXPECT_EQ(session::programEnding(replayed), "ended by signal 15");
 
+    // The last record claiming a status no signal gives is told by that
+    // status, never as a signal of a negative number.
+    Recording claimed = readRecording(recordedOn(signalled));
+    claimed.ending->status = 5;
+    const session::Replayed otherwise = session::replay(claimed);
+    EXPECT_NE(otherwise.diverged.find("where the recording says ended with status 5"),
+              std::string::npos)
+        << otherwise.diverged;
+
     // A window closes only where one opened: in the text display such an
     // ending leaves the recording's path.
     Ending closed(0, "");

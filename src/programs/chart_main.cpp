@@ -2,6 +2,7 @@
 // garvolk-chart: the shared chart's server, which believes no run it is not
 // shown by replaying it, and its two clients, check and submit.
 
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -154,6 +155,9 @@ std::optional<std::string> readWhole(const std::string& path, std::string& why) 
 }
 
 int serve(Options& options) {
+    // Threads by the hundred each with an arena of its own would keep what
+    // they freed: a few arenas serve them all.
+    mallopt(M_ARENA_MAX, 4);
     chart::ServerOptions serverOptions;
     if (const auto listen = options.take("--listen")) {
         const std::size_t colon = listen->rfind(':');

@@ -129,13 +129,16 @@ Options readOptions(int argc, char** argv) {
             case version:
                 write(stdout, versionText);
                 std::exit(0);
+            // An empty FILE is none: it would play unrecorded, or not replay.
             case record:
+                if (!*optarg) refuse("option '--record' needs a FILE");
                 options.record = optarg;
                 break;
             case force:
                 options.force = true;
                 break;
             case replay:
+                if (!*optarg) refuse("option '--replay' needs a FILE");
                 options.replay = optarg;
                 break;
             case check:

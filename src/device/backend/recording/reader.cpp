@@ -250,7 +250,10 @@ std::size_t readHeader(std::string_view bytes, Recording& rec) {
     std::size_t pos = firstLine.size();
     auto line = [&]() -> std::string_view {
         std::size_t end = bytes.find('\n', pos);
-        if (end == std::string_view::npos || end - pos > 4096)
+        // A line past its bound is no header of ours, however the file goes on.
+        if ((end == std::string_view::npos ? bytes.size() : end) - pos > 4096)
+            corrupt("a header line is longer than 4,096 bytes");
+        if (end == std::string_view::npos)
             throw RecordingError{"it is cut short inside its header"};
         std::string_view text = bytes.substr(pos, end - pos);
         pos = end + 1;
