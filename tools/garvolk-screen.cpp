@@ -19,6 +19,7 @@
 #include "device/backend/recording/recording_file.h"
 #include "device/error.h"
 #include "device/files.h"
+#include "device/play_folder.h"
 #include "device/printable.h"
 #include "editor/demo.h"
 #include "editor/play.h"
@@ -235,7 +236,7 @@ bool recordDemo(const LoadedFile& file, const std::string& moves, const std::str
     bool made = false;
     try {
         // The demo's play folder is in memory: the screen and the game's data.
-        std::map<std::string, std::string> files = {{"screen1.asc", file.bytes}};
+        std::map<std::string, std::string> files = {{screenFileName(1), file.bytes}};
         for (const char* name : playFolderData)
             files[name] = readWholeFile((fs::path(game->data) / name).string());
         recording::RecordingFile recordingFile(target.string(), force);

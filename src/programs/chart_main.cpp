@@ -23,6 +23,7 @@
 #include "chart/submit.h"
 #include "chart/verifier.h"
 #include "device/backend/recording/screens_digest.h"
+#include "device/play_folder.h"
 #include "launcher/install_paths.h"
 
 namespace fs = std::filesystem;
@@ -119,7 +120,7 @@ std::string verifierProgram() {
 std::string shippedScreens() {
     const fs::path own = ownFolder();
     const fs::path built = builtBeside(own).data;
-    if (fs::exists(built / "screen1.asc")) return built.string();
+    if (fs::exists(built / screenFileName(1))) return built.string();
     return installBeside(own).data.string();
 }
 
@@ -186,7 +187,7 @@ int serve(Options& options) {
     const int verifications = options.number("--verifications", int(cores), 1, 1024);
     options.done();
 
-    if (!fs::exists(fs::path(screens) / "screen1.asc"))
+    if (!fs::exists(fs::path(screens) / screenFileName(1)))
         throw std::runtime_error(screens + ": no shipped screens there (--screens DIR)");
     serverOptions.shippedBoard = recording::folderScreensDigest(screens);
     const std::string verifierPath = verifierProgram();
@@ -248,10 +249,10 @@ int submit(const std::string& path, Options& options) {
         std::fprintf(stderr, "garvolk-chart: %s\n", why.c_str());
         return refused;
     }
-    std::fputs(
-        "garvolk-chart: the recording holds the chart it was played with (the names and scores "
-        "of highscr.dat); the server keeps it for anyone to download\n",
-        stderr);
+    std::fprintf(stderr,
+                 "garvolk-chart: the recording holds the chart it was played with (the names and "
+                 "scores of %s); the server keeps it for anyone to download\n",
+                 chartFile);
     const chart::Sent sent = chart::sendRecording(*to, *bytes, name);
     if (!sent.failure.empty()) {
         std::fprintf(stderr, "garvolk-chart: %s: %s\n", to->c_str(), sent.failure.c_str());
