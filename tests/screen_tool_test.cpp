@@ -199,6 +199,11 @@ TEST(ScreenTool, CheckReportsEachFileAndItsWarnings) {
                   "\n"
                   "missing.asc: error 53 (File not found)\n");
     EXPECT_EQ(tool("check good.asc warned.asc").status, 0);
+    // A file's name is the player's to choose, but a folder of screens from
+    // elsewhere may name one to talk to the terminal: its control bytes are
+    // shown as hex.
+    EXPECT_EQ(tool("check \"$(printf 'x\\033]0;t\\007.asc')\"").output,
+              "x\\x1b]0;t\\x07.asc: error 53 (File not found)\n");
 }
 
 TEST(ScreenTool, SolveFollowsTheLoadLimitAndTheWalkOverRule) {
@@ -273,6 +278,10 @@ TEST(ScreenTool, ArgumentsAndHelp) {
     EXPECT_EQ(tool("check").status, 2);
     EXPECT_EQ(tool("check --fast x.asc").status, 2);
     EXPECT_EQ(tool("solve a.asc b.asc").status, 2);
+    // An empty OUT is no file to write, never a solve without its demo.
+    ToolRun noOut = tool("solve a.asc --record ''");
+    EXPECT_EQ(noOut.status, 2);
+    EXPECT_NE(noOut.output.find("--record needs the file to write"), std::string::npos);
     ToolRun help = tool("solve --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("not necessarily the shortest"), std::string::npos);

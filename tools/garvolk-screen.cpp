@@ -19,6 +19,8 @@
 #include "device/backend/recording/recording_file.h"
 #include "device/error.h"
 #include "device/files.h"
+#include "device/play_folder.h"
+#include "device/printable.h"
 #include "editor/demo.h"
 #include "editor/play.h"
 #include "editor/route.h"
@@ -146,34 +148,34 @@ int check(const std::vector<std::string>& names) {
         std::string failure;
         std::optional<LoadedFile> file = readForTool(name, failure);
         if (!file) {
-            std::cout << name << ": " << failure << '\n';
+            std::cout << printable(name) << ": " << failure << '\n';
             status = 1;
             continue;
         }
         const ScreenText& s = file->screen;
         if (file->sum != s.header.checksum) {
-            std::cout << name << ": checksum " << s.header.checksum
+            std::cout << printable(name) << ": checksum " << s.header.checksum
                       << " in the file, the map sums to " << file->sum << '\n';
             status = 1;
             continue;
         }
         if (std::optional<std::string> bad = dumpFailure(s)) {
-            std::cout << name << ": " << *bad << '\n';
+            std::cout << printable(name) << ": " << *bad << '\n';
             status = 1;
             continue;
         }
-        std::cout << name << ": ok: dump " << s.header.dumpRow << ',' << s.header.dumpCol << ", "
-                  << s.header.timeLimit << " s, " << itemCount(s.map) << " items\n";
+        std::cout << printable(name) << ": ok: dump " << s.header.dumpRow << ',' << s.header.dumpCol
+                  << ", " << s.header.timeLimit << " s, " << itemCount(s.map) << " items\n";
         for (int row = 1; row <= mapRows; ++row)
             if (s.map[static_cast<std::size_t>(row)].size() == summedCols)
-                std::cout << name << ": warning: row " << row
+                std::cout << printable(name) << ": warning: row " << row
                           << " has 39 characters; it fails with error "
                           << int(error::illegalFunctionCall) << " when drawn\n";
         Place dump = route::dumpPoint(s);
         if (isDog(route::glyphAt(s.map, dump)))
-            std::cout << name << ": warning: the dump point is on a dog\n";
+            std::cout << printable(name) << ": warning: the dump point is on a dog\n";
         for (Place item : route::unreachableItems(s.map, dump))
-            std::cout << name << ": warning: the item at " << describe(item)
+            std::cout << printable(name) << ": warning: the item at " << describe(item)
                       << " cannot be reached from the dump point\n";
     }
     return status;
@@ -188,7 +190,7 @@ int sign(const std::vector<std::string>& names) {
             if (std::optional<std::string> bad = dumpFailure(file->screen)) failure = *bad;
         }
         if (!file || !failure.empty()) {
-            std::cout << name << ": not signed: " << failure << '\n';
+            std::cout << printable(name) << ": not signed: " << failure << '\n';
             status = 1;
             continue;
         }
@@ -197,12 +199,13 @@ int sign(const std::vector<std::string>& names) {
                                   std::to_string(file->sum) + file->bytes.substr(s.checksumEnd);
         ScreenText again = parseScreen(signedBytes);
         if (again.header.checksum != file->sum || again.map != s.map) {
-            std::cout << name << ": not signed: the new checksum would change how the file reads\n";
+            std::cout << printable(name)
+                      << ": not signed: the new checksum would change how the file reads\n";
             status = 1;
             continue;
         }
         if (signedBytes == file->bytes) {
-            std::cout << name << ": already signed: checksum " << file->sum << '\n';
+            std::cout << printable(name) << ": already signed: checksum " << file->sum << '\n';
             continue;
         }
         // Saved as the editor saves: a new file renamed over the old one, so a
@@ -210,12 +213,12 @@ int sign(const std::vector<std::string>& names) {
         try {
             saveScreenFile(name, signedBytes);
         } catch (const GameError& e) {
-            std::cout << name << ": not signed: the file cannot be written: " << describe(e)
-                      << '\n';
+            std::cout << printable(name)
+                      << ": not signed: the file cannot be written: " << describe(e) << '\n';
             status = 1;
             continue;
         }
-        std::cout << name << ": signed: checksum " << file->sum << '\n';
+        std::cout << printable(name) << ": signed: checksum " << file->sum << '\n';
     }
     return status;
 }
@@ -233,7 +236,7 @@ bool recordDemo(const LoadedFile& file, const std::string& moves, const std::str
     bool made = false;
     try {
         // The demo's play folder is in memory: the screen and the game's data.
-        std::map<std::string, std::string> files = {{"screen1.asc", file.bytes}};
+        std::map<std::string, std::string> files = {{screenFileName(1), file.bytes}};
         for (const char* name : playFolderData)
             files[name] = readWholeFile((fs::path(game->data) / name).string());
         recording::RecordingFile recordingFile(target.string(), force);
@@ -242,10 +245,10 @@ bool recordDemo(const LoadedFile& file, const std::string& moves, const std::str
         recording::Ending ending = demo::recordRoute(moves, MemoryFolder(std::move(files)), writer);
         if (!recordingFile.failure().empty())
             throw recording::RecordingError{"it could not be written: " + recordingFile.failure()};
-        std::cout << out << ": demo recorded: " << ending.message << '\n';
+        std::cout << printable(out) << ": demo recorded: " << ending.message << '\n';
         return ending.message == demo::cleared;
     } catch (const recording::RecordingError& error) {
-        std::cerr << "garvolk-screen solve: " << out << ": " << error.reason << '\n';
+        std::cerr << "garvolk-screen solve: " << printable(out) << ": " << error.reason << '\n';
     } catch (const GameError& error) {
         std::cerr << "garvolk-screen solve: the game's data cannot be read: " << describe(error)
                   << '\n';
@@ -267,22 +270,22 @@ int solve(const std::string& name, const std::string& demoFile, bool force) {
         if (std::optional<std::string> bad = dumpFailure(file->screen)) failure = *bad;
     }
     if (!file || !failure.empty()) {
-        std::cout << name << ": " << failure << '\n';
+        std::cout << printable(name) << ": " << failure << '\n';
         return 1;
     }
     const ScreenText& s = file->screen;
     route::Route found = route::findRoute(s);
     if (!found.found) {
-        std::cout << name << ": " << found.failure << '\n';
+        std::cout << printable(name) << ": " << found.failure << '\n';
         return 1;
     }
     std::size_t steps = found.moves.size();
     bool fits = route::fitsLimit(steps, s);
-    std::cout << name << ": route of " << steps << " steps for " << found.items << " items, "
-              << route::secondsOf(steps)
+    std::cout << printable(name) << ": route of " << steps << " steps for " << found.items
+              << " items, " << route::secondsOf(steps)
               << " s at 3 steps a second: " << (fits ? "fits" : "does not fit")
               << " the time limit of " << s.header.timeLimit << " s\n";
-    std::cout << name << ": moves: " << route::foldedMoves(found.moves) << '\n';
+    std::cout << printable(name) << ": moves: " << route::foldedMoves(found.moves) << '\n';
     if (!demoFile.empty() && !recordDemo(*file, found.moves, demoFile, force)) return 1;
     return fits ? 0 : 1;
 }
@@ -319,7 +322,8 @@ int run(int argc, char** argv) {
                        : command == "edit"  ? editHelp
                                             : nullptr;
     if (!help) {
-        std::cerr << "garvolk-screen: unknown command \"" << command << "\"\n" << usageText;
+        std::cerr << "garvolk-screen: unknown command \"" << printable(command) << "\"\n"
+                  << usageText;
         return 2;
     }
     if (wantsHelp(args)) {
@@ -338,7 +342,7 @@ int run(int argc, char** argv) {
             ++i;
             continue;
         }
-        if (i + 1 == args.size()) {
+        if (i + 1 == args.size() || args[i + 1].empty()) {
             std::cerr << "garvolk-screen solve: --record needs the file to write\n" << help;
             return 2;
         }
@@ -351,7 +355,8 @@ int run(int argc, char** argv) {
     }
     for (const std::string& a : args) {
         if (a.size() > 1 && a[0] == '-') {
-            std::cerr << "garvolk-screen " << command << ": unknown option \"" << a << "\"\n"
+            std::cerr << "garvolk-screen " << command << ": unknown option \"" << printable(a)
+                      << "\"\n"
                       << help;
             return 2;
         }

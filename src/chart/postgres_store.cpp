@@ -20,6 +20,10 @@ namespace {
 const char* const schemaLock = "SELECT pg_advisory_lock(5387021)";
 const char* const schemaUnlock = "SELECT pg_advisory_unlock(5387021)";
 
+// Each server keeps at most this many connections, so several servers stay
+// well inside what one PostgreSQL takes (100 unless it is told otherwise).
+constexpr std::size_t mostConnections = 16;
+
 const char* const schema = R"(
 CREATE TABLE IF NOT EXISTS recordings (
     digest TEXT PRIMARY KEY,
@@ -165,7 +169,7 @@ class PostgresStore : public Store {
 
   public:
     explicit PostgresStore(const std::string& uri)
-        : pool_([uri] { return std::make_unique<Connection>(uri); }) {
+        : pool_([uri] { return std::make_unique<Connection>(uri); }, mostConnections) {
         auto c = pool_.take();
         c->run(schemaLock);
         try {

@@ -17,6 +17,9 @@ namespace chart {
 
 namespace {
 
+// Connections kept open at most: reads beyond them wait for one.
+constexpr std::size_t mostConnections = 32;
+
 const char* const schema = R"(
 CREATE TABLE IF NOT EXISTS recordings (
     digest TEXT PRIMARY KEY,
@@ -54,7 +57,11 @@ class Connection {
         }
         sqlite3_busy_timeout(db_, 10000);
         // A run answered as kept is on the disk: every commit is synced.
-        exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;");
+        // Each connection keeps a small page cache: the board's first runs are
+        // all a read needs, and many connections are open at once.
+        exec(
+            "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; "
+            "PRAGMA cache_size = -512;");
     }
     ~Connection() { sqlite3_close(db_); }
     Connection(const Connection&) = delete;
@@ -162,7 +169,7 @@ StoredRun rowRun(Statement& row) {
 class SqliteStore : public Store {
   public:
     explicit SqliteStore(const std::string& path)
-        : pool_([path] { return std::make_unique<Connection>(path); }) {
+        : pool_([path] { return std::make_unique<Connection>(path); }, mostConnections) {
         auto c = pool_.take();
         c->exec(schema);
     }

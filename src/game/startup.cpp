@@ -22,6 +22,14 @@ constexpr const char* creditLine = "Created by the Garvolk crew";
 constexpr const char* pleaseWait = "PLEASE WAIT A MOMENT";
 constexpr int titlePictureOffset = 265;
 
+// What start-up attempts with each file, by the name the game opens it with.
+const std::string titlePictureAttempt =
+    std::string("the title picture \"") + titlePictureFile + "\" could not be used";
+const std::string spriteSheetAttempt =
+    std::string("the sprite sheet \"") + spriteFile + "\" could not be used";
+const std::string chartAttempt =
+    std::string("the high score chart \"") + chartFile + "\" could not be read";
+
 void attempt(const char* what, bool readsAFile) {
     state.attempting = what;
     state.attemptReadsAFile = readsAFile;
@@ -48,7 +56,7 @@ void graphicsTitle() {
     attempt("no window could be opened: no display to open it on, or the display refused it",
             false);
     runStep([] { screenGraphics(); });
-    attempt("the title picture \"garvolk\" could not be used", true);
+    attempt(titlePictureAttempt.c_str(), true);
     runStep([] { loadPicture(titlePictureFile, titlePictureOffset); });
     attempt("the title could not be drawn", false);
     runStep([] { color(12); });
@@ -57,7 +65,7 @@ void graphicsTitle() {
     runStep([] { color(7); });
     runStep([] { locate(29, 10); });
     runStep([] { print(pleaseWait); });
-    attempt("the sprite sheet \"sprite.grf\" could not be used", true);
+    attempt(spriteSheetAttempt.c_str(), true);
     runStep([] { loadSprites(); });
     runStep([] { buildTileTable(); });
     runStep([] { titleWait(0.8); });
@@ -124,6 +132,6 @@ void startUp() {
     registerFailureHandlers();
     showTitle();
     // The first game loads the chart while the fallback is still in force.
-    attempt("the high score chart \"highscr.dat\" could not be read", true);
+    attempt(chartAttempt.c_str(), true);
     runGames();
 }

@@ -12,6 +12,7 @@
 
 #include "device/error.h"
 #include "device/file_lock.h"
+#include "device/play_folder.h"
 #include "launcher/copy_file.h"
 #include "launcher/install_paths.h"
 #include "launcher/manifest.h"
@@ -43,9 +44,10 @@ std::optional<std::string> offered(const fs::path& source, Preparation& done) {
 }  // namespace
 
 std::vector<std::string> installedData(const fs::path& install) {
-    if (!fs::is_regular_file(install / "screen1.asc"))
-        throw std::runtime_error(
-            "the game's data is missing: " + (install / "screen1.asc").string() + " is not there");
+    const fs::path firstScreen = install / screenFileName(1);
+    if (!fs::is_regular_file(firstScreen))
+        throw std::runtime_error("the game's data is missing: " + firstScreen.string() +
+                                 " is not there");
     std::vector<std::string> names;
     std::error_code failed;
     for (const auto& entry : fs::directory_iterator(install, failed)) {

@@ -2,6 +2,7 @@
 // garvolk-chart: the shared chart's server, which believes no run it is not
 // shown by replaying it, and its two clients, check and submit.
 
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "chart/submit.h"
 #include "chart/verifier.h"
 #include "device/backend/recording/screens_digest.h"
+#include "device/play_folder.h"
 #include "launcher/install_paths.h"
 
 namespace fs = std::filesystem;
@@ -118,7 +120,7 @@ std::string verifierProgram() {
 std::string shippedScreens() {
     const fs::path own = ownFolder();
     const fs::path built = builtBeside(own).data;
-    if (fs::exists(built / "screen1.asc")) return built.string();
+    if (fs::exists(built / screenFileName(1))) return built.string();
     return installBeside(own).data.string();
 }
 
@@ -154,6 +156,9 @@ std::optional<std::string> readWhole(const std::string& path, std::string& why) 
 }
 
 int serve(Options& options) {
+    // Threads by the hundred each with an arena of its own would keep what
+    // they freed: a few arenas serve them all.
+    mallopt(M_ARENA_MAX, 4);
     chart::ServerOptions serverOptions;
     if (const auto listen = options.take("--listen")) {
         const std::size_t colon = listen->rfind(':');
@@ -182,7 +187,7 @@ int serve(Options& options) {
     const int verifications = options.number("--verifications", int(cores), 1, 1024);
     options.done();
 
-    if (!fs::exists(fs::path(screens) / "screen1.asc"))
+    if (!fs::exists(fs::path(screens) / screenFileName(1)))
         throw std::runtime_error(screens + ": no shipped screens there (--screens DIR)");
     serverOptions.shippedBoard = recording::folderScreensDigest(screens);
     const std::string verifierPath = verifierProgram();
@@ -244,10 +249,10 @@ int submit(const std::string& path, Options& options) {
         std::fprintf(stderr, "garvolk-chart: %s\n", why.c_str());
         return refused;
     }
-    std::fputs(
-        "garvolk-chart: the recording holds the chart it was played with (the names and scores "
-        "of highscr.dat); the server keeps it for anyone to download\n",
-        stderr);
+    std::fprintf(stderr,
+                 "garvolk-chart: the recording holds the chart it was played with (the names and "
+                 "scores of %s); the server keeps it for anyone to download\n",
+                 chartFile);
     const chart::Sent sent = chart::sendRecording(*to, *bytes, name);
     if (!sent.failure.empty()) {
         std::fprintf(stderr, "garvolk-chart: %s: %s\n", to->c_str(), sent.failure.c_str());

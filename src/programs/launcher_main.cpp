@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "device/play_folder.h"
 #include "device/printable.h"
 #include "launcher/data_folder.h"
 #include "launcher/install_paths.h"
@@ -129,13 +130,16 @@ Options readOptions(int argc, char** argv) {
             case version:
                 write(stdout, versionText);
                 std::exit(0);
+            // An empty FILE is none: it would play unrecorded, or not replay.
             case record:
+                if (!*optarg) refuse("option '--record' needs a FILE");
                 options.record = optarg;
                 break;
             case force:
                 options.force = true;
                 break;
             case replay:
+                if (!*optarg) refuse("option '--replay' needs a FILE");
                 options.replay = optarg;
                 break;
             case check:
@@ -211,10 +215,10 @@ int main(int argc, char** argv) {
         Preparation prepared;
         if (options.here) {
             folder = fs::current_path();
-            if (!fs::exists(folder / "screen1.asc"))
-                throw std::runtime_error(
-                    "this folder has no screen1.asc, so the game would be over at once; "
-                    "--here plays the screens of the folder it is started in");
+            if (!fs::exists(folder / screenFileName(1)))
+                throw std::runtime_error("this folder has no " + screenFileName(1) +
+                                         ", so the game would be over at once; --here plays the "
+                                         "screens of the folder it is started in");
             installedData(install.data);
             prepared = prepareHere(install.data, folder);
         } else {

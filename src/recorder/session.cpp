@@ -53,7 +53,10 @@ std::string howItEnded(const Ending& ending, bool byMachine, std::optional<bool>
     if (byMachine) {
         if (ending.status == 0) return "the window was closed" + said;
         if (ending.status == 1) return "the window's display was lost" + said;
-        return "ended by signal " + std::to_string(ending.status - 128) + said;
+        // The machine's own endings are told by their signal; a status below
+        // those, which only a recording written by hand holds, is told as it is.
+        if (ending.status >= 128)
+            return "ended by signal " + std::to_string(ending.status - 128) + said;
     }
     if (ending.status == 0)
         return !quit   ? "the player ended the program"
@@ -128,6 +131,7 @@ std::string programEnding(const Replayed& replayed) {
 Replayed replay(const Recording& rec, Machine* shower, const ReplayCost& cost) {
     Replayed result;
     result.screens = screensDigest(rec);
+    result.screensChanged = rec.screensChanged;
     ReplayingMachine machine(rec, witness::counters, shower, cost);
     GameTally tally(machine);
     installDevices(tally);

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "../support.h"
+#include "chart/pool.h"
 #include "chart_stores.h"
 #include "postgres_cluster.h"
 
@@ -111,5 +116,31 @@ TEST_P(Store, ARecordingIsKeptByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, Store, ::testing::Values(Side::sqlite, Side::postgresql), sideName);
+
+}  // namespace
+
+namespace {
+
+// A store keeps no more connections than it is given: a call past them waits
+// for one to come back rather than opening another.
+TEST(StorePool, ACallPastTheMostConnectionsWaitsForOne) {
+    std::atomic<int> opened{0};
+    chart::Pool<int> pool([&] { return std::make_unique<int>(++opened); }, 1);
+    std::atomic<int> got{0};
+    std::thread waiter;
+    {
+        auto first = pool.take();
+        waiter = std::thread([&] { got = *pool.take(); });
+        // A pool that opened another would do it at once: watched for a
+        // while, the waiter opens nothing while the one is out.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (opened == 1 && got == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        EXPECT_EQ(got, 0) << "a call went on past the most connections";
+    }
+    waiter.join();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(got, 1);
+}
 
 }  // namespace

@@ -9,6 +9,7 @@ platform's header is included where the platform has no place. Run with the
 source tree's root as argument (the folder holding src/), or from that folder.
 """
 
+import os
 import re
 import sys
 from pathlib import Path
@@ -150,12 +151,16 @@ def circles(edges):
     return found
 
 
-def house_header(root, included):
-    """The folder of the house a header named so is in, or None for a system header."""
-    for top in ("src", "tools"):
-        if (root / top / included).is_file():
-            folder = (Path(top) / included).parent.as_posix()
-            return folder
+def house_header(root, source, included, quoted):
+    """The folder of the house a header named so is in, or None for a system header.
+
+    Looked for as the compiler looks: a name in quotes first beside the file
+    that includes it, then under src/ and tools/; a name that climbs with ..
+    is followed to the folder it lands in."""
+    for base in ([source] if quoted else []) + ["src", "tools"]:
+        header = os.path.normpath(os.path.join(base, included))
+        if not header.startswith("..") and (root / header).is_file():
+            return Path(header).parent.as_posix()
     return None
 
 
@@ -183,9 +188,9 @@ def main():
                 continue
             included = match.group(1) or match.group(2)
             shown = f'"{included}"' if match.group(1) else f"<{included}>"
-            target = house_header(root, included)
+            target = house_header(root, source, included, match.group(1) is not None)
             if target is None:
-                why = platform_fault(relative, source, included) if match.group(2) else None
+                why = platform_fault(relative, source, included)
                 if why:
                     faults.append(f"{relative}:{number}: #include {shown}: {why}")
                 continue  # a system header, or one beside a test

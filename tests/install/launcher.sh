@@ -163,6 +163,7 @@ done
 for wrong in "--force:--force goes with --record" "--check:--check goes with --replay" \
     "--replay x --json:--json goes with --check" \
     "--record:option '--record' needs a FILE" \
+    "--record=:option '--record' needs a FILE" "--replay=:option '--replay' needs a FILE" \
     "--here --replay x:--here has no use with --replay: a recording plays its own files" \
     "--record x --replay y:--record and --replay cannot go together"; do
     # shellcheck disable=SC2086

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "device/backend/recording/recording.h"
-#include "device/backend/recording/replaying_machine.h"
 #include "device/backend/recording/writer.h"
 #include "device/backend/scripted/scripted_machine.h"
 #include "device/console.h"
@@ -417,19 +416,6 @@ int soakGames() {
     return games ? std::atoi(games) : 1000;
 }
 
-// The CPU a replay of the soak may take: what a check allows a recording of
-// its play, times GARVOLK_SOAK_REPLAY_CPU (the sanitizers' build runs the game
-// many times slower, and the ctest gives it more there).
-recording::ReplayCost soakReplayCost() {
-    recording::ReplayCost cost;
-    if (const char* times = std::getenv("GARVOLK_SOAK_REPLAY_CPU")) {
-        const double factor = std::atof(times);
-        cost.seconds *= factor;
-        cost.perPlaySecond *= factor;
-    }
-    return cost;
-}
-
 // Which of the runs this program plays: with GARVOLK_SOAK_SHARD "K/N" the
 // runs K, K + N, K + 2N, ... of the one seeded sequence, until it has played
 // its Nth of the games, so N programs side by side play the soak between them;
@@ -502,7 +488,7 @@ TEST(Soak, WholeGamesKeepTheRulesAfterEveryKey) {
         expectChartReadsBack(dir);
 
         const recording::Recording rec = recording::readRecording(recorded);
-        const session::Replayed replayed = session::replay(rec, nullptr, soakReplayCost());
+        const session::Replayed replayed = session::replay(rec);
         ASSERT_EQ(replayed.refused, "") << "run " << run;
         ASSERT_EQ(replayed.diverged, "") << "run " << run;
         EXPECT_FALSE(replayed.cutShort) << "run " << run;

@@ -7,26 +7,32 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const t = require('./support.js');
 
-let server;
-let browser;
-test.before(async () => {
-    server = await t.serve();
-    browser = await t.launch();
-});
-test.after(async () => {
-    await browser.close();
-    server.close();
-});
+const session = t.pageSession();
 
 // The page sees no pad until the test plugs one in; its buttons and axes are
-// the test's to set, in the standard mapping.
+// the test's to set, in the standard mapping. A tap holds a button (or the
+// stick) only until the game has the key it sends: the pad lets go before the
+// page next looks at it, however late that look comes, so one tap is one key.
 function standInPad() {
     const pad = { connected: true, index: 0, id: 'stand-in', mapping: 'standard',
                   buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })),
                   axes: [0, 0, 0, 0] };
     let plugged = false;
-    navigator.getGamepads = () => [plugged ? pad : null, null, null, null];
+    let tapped = null;
+    const set = (button, down) => { pad.buttons[button] = { pressed: down, value: down ? 1 : 0 }; };
+    const stick = (x, y) => { pad.axes[0] = x; pad.axes[1] = y; };
+    const hold = (what, down) => (typeof what === 'number' ? set(what, down)
+        : down ? stick(what[0], what[1]) : stick(0, 0));
+    navigator.getGamepads = () => {
+        if (tapped && window.gamePage.keys.length > tapped.keys) {
+            hold(tapped.what, false);
+            tapped = null;
+            window.standIn.released = true;
+        }
+        return [plugged ? pad : null, null, null, null];
+    };
     window.standIn = {
+        released: false,
         plug() {
             plugged = true;
             const e = new Event('gamepadconnected');
@@ -40,29 +46,30 @@ function standInPad() {
             e.gamepad = pad;
             window.dispatchEvent(e);
         },
-        set(button, down) { pad.buttons[button] = { pressed: down, value: down ? 1 : 0 }; },
-        stick(x, y) { pad.axes[0] = x; pad.axes[1] = y; },
+        tap(what) {
+            tapped = { what: what, keys: window.gamePage.keys.length };
+            window.standIn.released = false;
+            hold(what, true);
+        },
+        set: set,
     };
 }
 
-// Holds a button (or the stick) until the game has the key it sends, then
-// lets go, so one press is one key.
+// Taps a button (or the stick) and, once the pad has let go, finds the one key
+// it sent.
 async function press(page, what, key) {
     const before = await page.evaluate(() => window.gamePage.keys.length);
-    await page.evaluate(([w]) => (typeof w === 'number' ? window.standIn.set(w, true)
-        : window.standIn.stick(w[0], w[1])), [what]);
-    await t.until(page, 'the key ' + JSON.stringify(key), (p) => p.evaluate(
-        (n) => window.gamePage.keys.length > n, before));
-    await page.evaluate(([w]) => (typeof w === 'number' ? window.standIn.set(w, false)
-        : window.standIn.stick(0, 0)), [what]);
+    await page.evaluate(([w]) => window.standIn.tap(w), [what]);
+    await t.until(page, 'the key ' + JSON.stringify(key) + ' let go',
+        (p) => p.evaluate(() => window.standIn.released));
     const got = await page.evaluate((n) => window.gamePage.keys.slice(n).map((k) => k.key), before);
     assert.deepEqual(got, [key], 'from ' + JSON.stringify(what));
 }
 
 test('a gamepad plugged in mid-game walks and picks up', async () => {
-    const page = t.watchErrors(await browser.newPage());
+    const page = t.watchErrors(await session.browser.newPage());
     await page.addInitScript(standInPad);
-    await page.goto(server.url + '?touch=1');
+    await page.goto(session.server.url + '?touch=1');
     await t.untilScreenHas(page, t.question);
     assert.equal(await page.locator('#touch-pad').isVisible(), true);
     await page.evaluate(() => window.standIn.plug());

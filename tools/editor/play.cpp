@@ -13,6 +13,7 @@
 
 #include "device/error.h"
 #include "device/files.h"
+#include "device/play_folder.h"
 #include "editor/save_file.h"
 #include "launcher/install_paths.h"
 
@@ -66,7 +67,7 @@ std::string makePlayFolder(const GamePlace& game, const std::string& screenBytes
     if (::mkdtemp(pattern.data()) == nullptr) throw GameError{errnoToErrorNumber(errno)};
     try {
         fs::path folder = pattern;
-        saveScreenFile((folder / "screen1.asc").string(), screenBytes);
+        saveScreenFile((folder / screenFileName(1)).string(), screenBytes);
         for (const char* name : playFolderData) {
             std::error_code ec;
             fs::copy_file(fs::path(game.data) / name, folder / name, ec);

@@ -27,6 +27,10 @@ class Sha256 {
 };
 
 // The digest of the bytes, as 64 lowercase hex digits.
-std::string sha256Hex(std::string_view bytes);
+inline std::string sha256Hex(std::string_view bytes) {
+    Sha256 hasher;
+    hasher.add(bytes);
+    return hasher.hex();
+}
 
 }  // namespace recording

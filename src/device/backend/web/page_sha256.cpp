@@ -93,10 +93,4 @@ std::string Sha256::hex() {
     return out;
 }
 
-std::string sha256Hex(std::string_view bytes) {
-    Sha256 hasher;
-    hasher.add(bytes);
-    return hasher.hex();
-}
-
 }  // namespace recording
