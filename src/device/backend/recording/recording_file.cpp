@@ -107,7 +107,7 @@ std::string readRecordingFile(const std::string& path) {
         }
         if (bytes.size() > largestRecording) {
             ::close(fd);
-            throw RecordingError{"it is larger than any recording"};
+            throw RecordingError{"it is larger than any recording (" + mib(largestRecording) + ")"};
         }
     }
     ::close(fd);
