@@ -777,7 +777,8 @@ TEST(RecordingFileTest, IsARegularFileTakenWithoutWaiting) {
                              Refused{"folder.rec", true, "it is a folder, not a regular file"},
                              Refused{"/dev/null", true, "it is a device, not a regular file"},
                              Refused{"old.rec", false, "it exists already (--force replaces it)"},
-                             Refused{"fifo.rec", false, "it exists already"}}) {
+                             Refused{"fifo.rec", false, "it is a FIFO, not a regular file"},
+                             Refused{"folder.rec", false, "it is a folder, not a regular file"}}) {
         try {
             RecordingFile file(c.path, c.replace);
             ADD_FAILURE() << c.path << " was taken";
