@@ -391,6 +391,16 @@ TEST_F(Check, TheShippedScreensAreNamedAsSuchAndOthersByTheirDigest) {
     EXPECT_EQ(report["games"][0]["id"], replayed.games[0].id);
     EXPECT_EQ(report["program"]["ended"], "player");
     EXPECT_EQ(report["same"], true);
+    // Stored as the shipped screens but read otherwise as the game went on:
+    // never said to be the shipped screens.
+    session::Replayed changed = replayed;
+    changed.screensChanged = true;
+    EXPECT_EQ(session::screensPlayed(changed, shipped),
+              "screens that changed as it went on (of digest " + shipped + " at its start)");
+    const nlohmann::json changedReport =
+        nlohmann::json::parse(session::checkJson("a.rec", changed, shipped));
+    EXPECT_EQ(changedReport["screens"]["shipped"], false);
+    EXPECT_EQ(changedReport["screens"]["changed"], true);
 
     // One screen of the player's own in their place.
     std::filesystem::remove("screen2.asc");

@@ -514,17 +514,52 @@ std::string refusal(const std::string& bytes) {
 }
 
 // Recordings that do not load, each with its reason.
+// A screen read as the game went on that is not the screen stored at the
+// start is told: the stored screens, which name the set, are not all the
+// game played. A read of the stored file, of another file, or of a screen
+// that was missing at the start and still is, tells nothing.
+TEST(RecordingRead, AScreenReadOtherThanTheOneStoredIsTold) {
+    struct Case {
+        const char* what;
+        std::string name;
+        FileAnswer answer;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"the stored screen", "screen1.asc", {0, "abc", 0}, false},
+        {"other bytes", "screen1.asc", {0, "abd", 0}, true},
+        {"gone", "screen1.asc", {error::fileNotFound, "", 0}, true},
+        {"cut by a failed read", "screen1.asc", {0, "ab", error::deviceIoError}, true},
+        {"still missing", "screen2.asc", {error::fileNotFound, "", 0}, false},
+        {"made since", "screen2.asc", {0, "new", 0}, true},
+        {"the chart", "highscr.dat", {0, "other", 0}, false},
+    };
+    for (const Case& c : cases) {
+        std::string bytes;
+        Writer writer([&](std::string_view more) { bytes += more; });
+        writer.header("1.0.0", "2026-12-18T12:00:00Z", {"one"});
+        writer.file({"screen1.asc", true, "abc"});
+        writer.file({"screen2.asc", false, ""});
+        writer.file({"highscr.dat", true, "chart"});
+        writer.play();
+        writer.read(c.name, FileWay::plain, c.answer);
+        writer.flush();
+        EXPECT_EQ(readRecording(bytes).screensChanged, c.changed) << c.what;
+    }
+}
+
 TEST_F(RecordingRun, BadRecordingsSayWhy) {
     ScriptedMachine player;
     scriptShortGame(player, false);
     const std::string good = recordOn(player);
     const std::size_t body = good.find("\n\n") + 2;
     // A recording of one file, made here.
-    auto made = [](const std::string& name) {
+    auto made = [](const std::string& name, const std::string& another = "") {
         std::string bytes;
         Writer writer([&](std::string_view more) { bytes += more; });
         writer.header("1.0.0", "2026-12-18T12:00:00Z", {"one"});
         writer.file({name, true, "bytes"});
+        if (!another.empty()) writer.file({another, true, "other bytes"});
         writer.play();
         writer.flush();
         return bytes;
@@ -554,6 +589,10 @@ TEST_F(RecordingRun, BadRecordingsSayWhy) {
         {"files cut", good.substr(0, body + 40), "it is cut short inside its files"},
         {"unknown record", made("screen1.asc") + "\x7f",
          "it is corrupt: an unknown record 127 at byte"},
+        // Else the check would name the screens stored last, and the replay
+        // play those stored first.
+        {"a file stored twice", made("screen1.asc", "screen1.asc"),
+         "it is corrupt: the file screen1.asc is stored twice"},
         {"a file outside its folder", made("../screen1.asc"),
          "it is corrupt: a file named \"../screen1.asc\""},
         {"damaged file",

@@ -69,10 +69,7 @@
         game.say('');
         game.watch(bytes);
     }
-    openInput.addEventListener('change', async () => {
-        const file = openInput.files[0];
-        openInput.value = '';
-        if (!file) return;
+    async function watchFile(file) {
         let bytes;
         try {
             bytes = new Uint8Array(await file.arrayBuffer());
@@ -81,7 +78,22 @@
             return;
         }
         watchBytes(bytes);
+    }
+    openInput.addEventListener('change', () => {
+        const file = openInput.files[0];
+        openInput.value = '';
+        if (file) watchFile(file);
     });
+    // A recording (.rec) dropped on the page is watched; screens dropped
+    // are played, as ever.
+    window.addEventListener('drop', (e) => {
+        const files = e.dataTransfer ? e.dataTransfer.files : [];
+        if (!canRecord || files.length !== 1 || !/\.rec$/i.test(files[0].name)) return;
+        e.preventDefault();
+        e.stopImmediatePropagation();
+        document.body.classList.remove('dragging');
+        watchFile(files[0]);
+    }, true);
 
     // index.html#watch=PATH: a recording of this page's own site only, so a
     // link cannot make the page fetch from anywhere else. Resolves to why it

@@ -33,6 +33,12 @@ Verdict verdictOf(std::string_view recordingBytes) {
         verdict.refusal = "the replay left the recording " + replayed.diverged;
         return verdict;
     }
+    // The board is named by the screens stored at the start; a game that read
+    // others belongs on none.
+    if (replayed.screensChanged) {
+        verdict.refusal = "its screens changed as it went on, so no board holds its games";
+        return verdict;
+    }
     for (const session::GameResult& game : replayed.games) {
         if (!banked(game.ending)) continue;
         verdict.runs.push_back(Run{game.id, replayed.screens, boardName(game.name), game.score,

@@ -51,7 +51,7 @@ nlohmann::json gameJson(int number, const GameResult& game) {
 }
 
 bool isShipped(const Replayed& replayed, const std::string& shippedDigest) {
-    return !shippedDigest.empty() && replayed.screens == shippedDigest;
+    return !shippedDigest.empty() && !replayed.screensChanged && replayed.screens == shippedDigest;
 }
 
 // How the program ended, as a word for programs.
@@ -71,6 +71,9 @@ std::string endedAs(const Replayed& replayed) {
 }  // namespace
 
 std::string screensPlayed(const Replayed& replayed, const std::string& shippedDigest) {
+    if (replayed.screensChanged)
+        return "screens that changed as it went on (of digest " + replayed.screens +
+               " at its start)";
     return isShipped(replayed, shippedDigest) ? "the shipped screens"
                                               : "the screens of digest " + replayed.screens;
 }
@@ -105,7 +108,9 @@ std::string checkJson(const std::string& path, const Replayed& replayed,
     nlohmann::json report = {
         {"recording", printable(path)},
         {"screens",
-         {{"digest", replayed.screens}, {"shipped", isShipped(replayed, shippedDigest)}}},
+         {{"digest", replayed.screens},
+          {"shipped", isShipped(replayed, shippedDigest)},
+          {"changed", replayed.screensChanged}}},
         {"games", games},
         {"unfinished",
          replayed.unfinished ? gameJson(number + 1, *replayed.unfinished) : nlohmann::json()},

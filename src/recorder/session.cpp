@@ -131,6 +131,7 @@ std::string programEnding(const Replayed& replayed) {
 Replayed replay(const Recording& rec, Machine* shower, const ReplayCost& cost) {
     Replayed result;
     result.screens = screensDigest(rec);
+    result.screensChanged = rec.screensChanged;
     ReplayingMachine machine(rec, witness::counters, shower, cost);
     GameTally tally(machine);
     installDevices(tally);

@@ -46,9 +46,10 @@ struct Replayed {
     // or the recording's cut it off in the middle of is unfinished instead.
     std::vector<GameResult> games;
     std::optional<GameResult> unfinished;
-    bool machineEnded = false;  // the program's end came from the machine
-    bool quit = false;          // it came at Q (else at "no" to another game)
-    std::string screens;        // the digest of the screens it holds
+    bool machineEnded = false;    // the program's end came from the machine
+    bool quit = false;            // it came at Q (else at "no" to another game)
+    std::string screens;          // the digest of the screens it holds
+    bool screensChanged = false;  // a screen read gave other than the one it holds
 
     int exitStatus() const {
         return watcherEnded ? watcherStatus : !refused.empty() ? 2 : diverged.empty() ? 0 : 1;

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "../support.h"
 #include "chart/names.h"
+#include "device/backend/recording/bytes.h"
 #include "device/backend/recording/recording.h"
 #include "device/backend/recording/screens_digest.h"
 #include "device/backend/recording/sha256.h"
@@ -165,6 +168,19 @@ TEST_F(Verdicts, TamperedRecordingsAreRefusedWithTheirReasons) {
                  if (file.name == "screen1.asc") file.bytes[file.bytes.find('\x99')] = ' ';
          }),
          "left the recording"},
+        // The shipped screen stored to name the board, the game's own read
+        // as the game went on.
+        {"a screen read other than the one stored", changed([](recording::Recording& r) {
+             std::string played;
+             for (auto& file : r.files)
+                 if (file.name == "screen1.asc") played = std::exchange(file.bytes, "another");
+             for (auto& call : r.fileCalls)
+                 if (call.name == "screen1.asc" && call.fromStart) {
+                     call.fromStart = false;
+                     call.bytes = {played.size(), recording::pack(played)};
+                 }
+         }),
+         "its screens changed as it went on"},
         {"the score's counter changed", changed([](recording::Recording& r) {
              r.checkpoints.back().counters[1] += 1000;
              r.ending->last.counters[1] += 1000;

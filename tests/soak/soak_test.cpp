@@ -489,6 +489,7 @@ TEST(Soak, WholeGamesKeepTheRulesAfterEveryKey) {
 
         const recording::Recording rec = recording::readRecording(recorded);
         const session::Replayed replayed = session::replay(rec);
+        ASSERT_EQ(replayed.refused, "") << "run " << run;
         ASSERT_EQ(replayed.diverged, "") << "run " << run;
         EXPECT_FALSE(replayed.cutShort) << "run " << run;
         EXPECT_EQ(replayed.ending.status, status) << "run " << run;

@@ -11,16 +11,7 @@ const t = require('./support.js');
 
 const build = t.build;
 
-let server;
-let browser;
-test.before(async () => {
-    server = await t.serve();
-    browser = await t.launch();
-});
-test.after(async () => {
-    await browser.close();
-    server.close();
-});
+const session = t.pageSession();
 
 // What the accessibility tree's live regions hold now, as text, each with
 // how it is announced ('polite' for the spoken lines and the status).
@@ -47,9 +38,9 @@ async function clockShows(page) {
 }
 
 test('a screen reader hears the question, the load, the score and the ending', async () => {
-    const page = t.watchErrors(await browser.newPage());
+    const page = t.watchErrors(await session.browser.newPage());
     const cdp = await page.context().newCDPSession(page);
-    await page.goto(server.url);
+    await page.goto(session.server.url);
     await t.untilScreenHas(page, t.question);
     await t.until(page, 'the question heard', heard(cdp, t.question));
     assert.ok((await liveRegions(cdp)).every((r) => r.live === 'polite'));
@@ -80,8 +71,8 @@ test('a screen reader hears the question, the load, the score and the ending', a
 });
 
 test('the screen\'s text is shown when asked for, and Tab reaches every control', async () => {
-    const page = t.watchErrors(await browser.newPage());
-    await page.goto(server.url);
+    const page = t.watchErrors(await session.browser.newPage());
+    await page.goto(session.server.url);
     await t.untilScreenHas(page, t.question);
     const size = () => page.locator('#screen-text').evaluate((e) => e.getBoundingClientRect().width);
     assert.ok((await size()) <= 1, 'the text is shown unasked');

@@ -7,16 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const t = require('./support.js');
 
-let server;
-let browser;
-test.before(async () => {
-    server = await t.serve();
-    browser = await t.launch();
-});
-test.after(async () => {
-    await browser.close();
-    server.close();
-});
+const session = t.pageSession();
 
 // The page sees no pad until the test plugs one in; its buttons and axes are
 // the test's to set, in the standard mapping. A tap holds a button (or the
@@ -76,9 +67,9 @@ async function press(page, what, key) {
 }
 
 test('a gamepad plugged in mid-game walks and picks up', async () => {
-    const page = t.watchErrors(await browser.newPage());
+    const page = t.watchErrors(await session.browser.newPage());
     await page.addInitScript(standInPad);
-    await page.goto(server.url + '?touch=1');
+    await page.goto(session.server.url + '?touch=1');
     await t.untilScreenHas(page, t.question);
     assert.equal(await page.locator('#touch-pad').isVisible(), true);
     await page.evaluate(() => window.standIn.plug());

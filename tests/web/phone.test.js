@@ -12,26 +12,17 @@ const t = require('./support.js');
 const build = t.build;
 const question = 'Do you require VGA graphics mode ?';
 
-let server;
-let browser;
-test.before(async () => {
-    server = await t.serve();
-    browser = await t.launch();
-});
-test.after(async () => {
-    await browser.close();
-    server.close();
-});
+const session = t.pageSession();
 
 // A page in a phone's shape, with touch, before anything of the site loads.
 async function phone(width, height, query = '') {
-    const page = t.watchErrors(await browser.newPage());
+    const page = t.watchErrors(await session.browser.newPage());
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Emulation.setDeviceMetricsOverride',
         { width: width, height: height, deviceScaleFactor: 2, mobile: true });
     await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
     page.cdp = cdp;
-    await page.goto(server.url + query);
+    await page.goto(session.server.url + query);
     await t.untilScreenHas(page, question);
     return page;
 }
@@ -170,6 +161,25 @@ test('a phone plays the first screen, and enters a name, by touch alone', async 
     await page.close();
 });
 
+// Whatever the side beside or below the canvas holds, as the question opens
+// the typed line, none of it is above where its scroll starts.
+test('the message and the typed line are within reach, upright and turned', async () => {
+    for (const [width, height] of [[390, 844], [844, 390], [667, 375]]) {
+        const page = await phone(width, height);
+        const out = await page.evaluate(() => {
+            const side = document.getElementById('side');
+            side.scrollTop = 0;
+            const top = side.getBoundingClientRect().top;
+            return Array.from(side.children).filter((c) => c.offsetParent)
+                .filter((c) => c.getBoundingClientRect().top < top - 0.5).map((c) => c.id);
+        });
+        assert.deepEqual(out, [], width + 'x' + height + ': above the reach of the scroll');
+        assert.equal(await page.locator('#type-line').isVisible(), true);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+    }
+});
+
 test('a held pad button repeats as a held key, after half a second', async () => {
     const page = await phone(390, 844);
     await typeLine(page, 'n');
@@ -216,9 +226,9 @@ test('the pad shows only on a touch screen, or when asked for', async () => {
     ];
     for (const c of cases) {
         const page = c.touch ? await phone(390, 844, c.query)
-            : t.watchErrors(await browser.newPage());
+            : t.watchErrors(await session.browser.newPage());
         if (!c.touch) {
-            await page.goto(server.url + c.query);
+            await page.goto(session.server.url + c.query);
             await t.untilScreenHas(page, question);
         }
         assert.equal(await page.locator('#touch-pad').isVisible(), c.shown, JSON.stringify(c));

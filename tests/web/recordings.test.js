@@ -173,10 +173,27 @@ async function watchFile(page, bytes) {
     await page.locator('#open-recording').setInputFiles(file);
 }
 
-// Watches to the end line, at sixteen times the pace, then ends with a key.
-async function watchToEnd(page, words) {
+// Drops a file on the page, as a visitor drags one from their files.
+async function dropFile(page, name, bytes) {
+    await page.evaluate(([fileName, data]) => {
+        const moved = new DataTransfer();
+        moved.items.add(new File([new Uint8Array(data)], fileName));
+        document.getElementById('screen').dispatchEvent(
+            new DragEvent('drop', { dataTransfer: moved, bubbles: true, cancelable: true }));
+    }, [name, Array.from(bytes)]);
+}
+
+// Watches to the end line, at sixteen times the pace (by the keyboard, or
+// by the touch pad's buttons), then ends with a key.
+async function watchToEnd(page, words, pad = false) {
     await t.until(page, 'the replay', (p) => p.evaluate(() => document.body.classList.contains('watching')));
-    await t.press(page, '+', '+', '+', '+');
+    if (pad) {
+        // The pad holds the replay's buttons in place of the game's.
+        assert.equal(await page.locator('#touch-pad .arrows').isVisible(), false);
+        for (let i = 0; i < 4; ++i) await page.locator('#touch-pad [aria-label="Plus: faster"]').click();
+    } else {
+        await t.press(page, '+', '+', '+', '+');
+    }
     // The speed shown as the native replay shows it in its title.
     await t.until(page, 'the speed shown', async (p) =>
         (await p.locator('#replay-state').textContent()) === 'replay ×16');
@@ -220,20 +237,26 @@ test('a recording watched in the page plays to its end and leaves the charts alo
     const demo = nativeDemo();
     server.runs['/runs/demo.rec'] = demo;
     const cases = [
-        // The native demo, from a watch link as the shared chart gives one.
+        // The native demo, from a watch link as the shared chart gives one,
+        // on a page with the touch pad.
         { how: 'link', bytes: demo, end: 'End of the recording',
           said: /End of the recording: the recording was stopped while the game went on/ },
-        // The page's own game, chart save and all, from a file.
+        // The page's own game, chart save and all, from a file, chosen or
+        // dropped on the page.
         { how: 'file', bytes: () => pageRecording, end: 'End of the recording',
+          said: /End of the recording: the player answered no to another game\./ },
+        { how: 'drop', bytes: () => pageRecording, end: 'End of the recording',
           said: /End of the recording: the player answered no to another game\./ },
     ];
     for (const c of cases) {
-        const page = await openPage(c.how === 'link' ? server.url + 'index.html#watch=/runs/demo.rec'
-            : server.url);
-        if (c.how === 'file') await t.untilScreenHas(page, t.question);
-        const before = c.how === 'file' ? await storage(page) : null;
+        const page = await openPage(c.how === 'link'
+            ? server.url + 'index.html?touch=1#watch=/runs/demo.rec' : server.url);
+        // The link's recording is watched in place of the shipped screens.
+        if (c.how !== 'link') await t.untilScreenHas(page, t.question);
+        const before = c.how === 'link' ? null : await storage(page);
         if (c.how === 'file') await watchFile(page, c.bytes());
-        const end = await watchToEnd(page, c.end);
+        if (c.how === 'drop') await dropFile(page, 'game.rec', c.bytes());
+        const end = await watchToEnd(page, c.end, c.how === 'link');
         assert.equal(end.status, 0, c.how);
         assert.match(await page.locator('#message').textContent(), c.said, c.how);
         if (before) assert.deepEqual(await storage(page), before);

@@ -7,19 +7,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const t = require('./support.js');
 
-let server;
-let browser;
-test.before(async () => {
-    server = await t.serve();
-    browser = await t.launch();
-});
-test.after(async () => {
-    await browser.close();
-    server.close();
-});
+const session = t.pageSession();
 
 test('while the program loads the canvas says so', async () => {
-    const context = await browser.browser().newContext({ serviceWorkers: 'block' });
+    const context = await session.browser.browser().newContext({ serviceWorkers: 'block' });
     const page = t.watchErrors(await context.newPage());
     // The program is held back until the canvas has been looked at.
     let letGo;
@@ -28,7 +19,7 @@ test('while the program loads the canvas says so', async () => {
         await looked;
         await route.continue();
     });
-    await page.goto(server.url);
+    await page.goto(session.server.url);
     const lit = () => page.evaluate(() => {
         const d = document.getElementById('screen').getContext('2d').getImageData(0, 200, 640, 80).data;
         let n = 0;
@@ -45,9 +36,9 @@ test('while the program loads the canvas says so', async () => {
 });
 
 test('the sound switch is remembered, and the first tap wakes the sound', async () => {
-    const context = await browser.browser().newContext({ hasTouch: true });
+    const context = await session.browser.browser().newContext({ hasTouch: true });
     const page = t.watchErrors(await context.newPage());
-    await page.goto(server.url);
+    await page.goto(session.server.url);
     await t.untilScreenHas(page, t.question);
     assert.equal(await page.evaluate(() => window.gamePage.soundState()), 'none');
     await page.locator('#screen').tap();
@@ -77,12 +68,12 @@ test('every failure the page meets is one sentence on the page', async () => {
     ];
     // A fresh browser profile each, whose requests all reach the network.
     for (const c of cases) {
-        const context = await browser.browser().newContext({ serviceWorkers: 'block' });
+        const context = await session.browser.browser().newContext({ serviceWorkers: 'block' });
         const page = t.watchErrors(await context.newPage());
         if (c.route) {
             await page.route(c.route, (r) => (c.answer === 'abort' ? r.abort() : r.fulfill(c.answer)));
         }
-        await page.goto(server.url);
+        await page.goto(session.server.url);
         if (!c.route) {
             await t.untilScreenHas(page, t.question);
             await page.evaluate(() => setTimeout(() => { throw new Error('nowhere'); }));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 #include "device/backend/recording/bytes.h"
 #include "device/backend/recording/recording.h"
@@ -243,6 +244,22 @@ class PlayClock {
     std::uint64_t equal_ = 0;
 };
 
+// Whether a read of a screen gave other than the screen stored at the start:
+// bytes of its own (a read that found the stored file says so), or a failure
+// where a file was stored.
+bool changesAScreen(const Recording& rec, const FileRecord& call) {
+    if (call.call != FileCall::read || call.fromStart) return false;
+    const std::string& name = call.name;
+    const bool screen =
+        name.size() > 10 && name.rfind("screen", 0) == 0 &&
+        name.compare(name.size() - 4, 4, ".asc") == 0 &&
+        std::all_of(name.begin() + 6, name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
+    if (!screen) return false;
+    if (!call.error) return true;
+    return std::any_of(rec.files.begin(), rec.files.end(),
+                       [&](const StoredFile& f) { return f.name == name && f.present; });
+}
+
 // The header's lines, up to the empty line that ends them; the body's offset.
 std::size_t readHeader(std::string_view bytes, Recording& rec) {
     checkFirstLine(bytes);
@@ -319,6 +336,7 @@ Recording readRecording(std::string_view bytes) {
     std::int64_t clock = 0;
     AnswersCost cost;
     PlayClock played;
+    std::unordered_set<std::string> storedNames;
     // What a checkpoint's counters take once read, beside the checkpoint.
     const std::size_t countersMemory = 16 + rec.counterNames.size() * sizeof(std::int64_t);
     try {
@@ -331,6 +349,10 @@ Recording readRecording(std::string_view bytes) {
                 case tag::file:
                     if (playing) corrupt("a file at byte " + std::to_string(at) + " in play");
                     rec.files.push_back(readFile(in, rec.format));
+                    // A folder holds one file of a name: a second would let the
+                    // screens the check names differ from those the replay plays.
+                    if (!storedNames.insert(rec.files.back().name).second)
+                        corrupt("the file " + rec.files.back().name + " is stored twice");
                     stored += rec.files.back().bytes.size();
                     if (stored > largestStoredFiles)
                         throw RecordingError{"its files hold more than any play folder"};
@@ -396,6 +418,7 @@ Recording readRecording(std::string_view bytes) {
                         corrupt("an unknown record " + std::to_string(kind) + " at byte " +
                                 std::to_string(at));
                     rec.fileCalls.push_back(readFileCall(in, kind));
+                    if (changesAScreen(rec, rec.fileCalls.back())) rec.screensChanged = true;
                     if (rec.fileCalls.back().fromStart &&
                         std::none_of(rec.files.begin(), rec.files.end(), [&](const StoredFile& f) {
                             return f.present && f.name == rec.fileCalls.back().name;

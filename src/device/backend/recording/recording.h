@@ -136,6 +136,10 @@ struct Recording {
     // across midnight too, but for one of half a day or more, which is the
     // clock set back.
     std::uint64_t playHundredths = 0;
+    // A read of a screen gave other than the file of its name stored at the
+    // start (a screen changed on the disk as the game went on): the stored
+    // screens, and so their digest, are not all it played.
+    bool screensChanged = false;
 
     // Played in the window: the game asked for it and it opened.
     bool graphics() const;

@@ -14,12 +14,16 @@
 
 namespace recording {
 
+// How many times slower this build replays than a player's build: more than 1
+// only where the sanitizers watch every step.
+constexpr double replayCpuScale = GARVOLK_REPLAY_CPU_SCALE;
+
 // The CPU a replay may take: seconds, and perPlaySecond more for each second
 // of the play the recording holds. A replay that takes more is refused: the
 // recording asks more than its play could. A replay costs far less.
 struct ReplayCost {
-    double seconds = 1.0;
-    double perPlaySecond = 1.0 / 600.0;
+    double seconds = 1.0 * replayCpuScale;
+    double perPlaySecond = replayCpuScale / 600.0;
 };
 
 // The most key polls between two clock readings that differ: far more than
