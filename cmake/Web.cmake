@@ -47,7 +47,10 @@ list(APPEND WEB_SOURCES
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(PAGE_LIBRARY ${CMAKE_SOURCE_DIR}/src/device/backend/web/page.js)
 add_executable(garvolk-web src/programs/web_main.cpp src/programs/web_page_calls.cpp ${WEB_SOURCES})
-target_compile_definitions(garvolk-web PRIVATE GARVOLK_VERSION="${PROJECT_VERSION}")
+# The page is built without the sanitizers: its replays take the CPU a check
+# allows.
+target_compile_definitions(garvolk-web PRIVATE GARVOLK_VERSION="${PROJECT_VERSION}"
+    GARVOLK_REPLAY_CPU_SCALE=1)
 set_target_properties(garvolk-web PROPERTIES OUTPUT_NAME game RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR}
     LINK_DEPENDS ${PAGE_LIBRARY})
 # The waits hand the browser its event loop back (Asyncify), each program is

@@ -59,11 +59,10 @@ int usage(const std::string& why = "") {
 class Options {
   public:
     Options(const std::vector<std::string>& args, std::size_t from) {
-        for (std::size_t i = from; i < args.size(); ++i) {
+        for (std::size_t i = from; i < args.size(); i += 2) {
             if (args[i].rfind("--", 0) != 0 || i + 1 == args.size())
                 throw std::invalid_argument("\"" + args[i] + "\" wants a value or is unknown");
             values_.emplace_back(args[i], args[i + 1]);
-            ++i;
         }
     }
     std::optional<std::string> take(const std::string& name) {
