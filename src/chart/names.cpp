@@ -9,8 +9,12 @@ namespace chart {
 
 namespace {
 
+// Controls, the line breaks past ASCII, and the marks that turn the direction
+// of the text after them: a name with one would show the names and scores
+// beside it backwards.
 bool isControl(char32_t c) {
-    return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029;
+    return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029 || c == 0x200e ||
+           c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
 
 // The next character of well-formed UTF-8 at pos (moved past it), or nothing.

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <charconv>
+#include <chrono>
 #include <stdexcept>
 
 #include "chart/board_page.h"
@@ -142,10 +143,17 @@ void ChartServer::routes() {
         // read are counted whatever it said.
         const std::uint64_t said = req.get_header_value<std::uint64_t>("Content-Length");
         bool tooLarge = said > largestSubmission;
+        bool tooSlow = false;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(options_.bodySeconds);
         std::string body;
         const bool read = !tooLarge && reader([&](const char* data, std::size_t length) {
             if (body.size() + length > largestSubmission) {
                 tooLarge = true;
+                return false;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                tooSlow = true;
                 return false;
             }
             body.append(data, length);
@@ -153,6 +161,10 @@ void ChartServer::routes() {
         });
         if (tooLarge || res.status == 413)
             return sendError(res, 413, "The recording is larger than 1 MiB.");
+        if (tooSlow)
+            return sendError(res, 408,
+                             "The recording took longer than " +
+                                 std::to_string(options_.bodySeconds) + " s to arrive.");
         if (!read) return sendError(res, 400, "The recording could not be read whole.");
         submit(body, name, res);
     });

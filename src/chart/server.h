@@ -34,6 +34,9 @@ struct ServerOptions {
     // Submissions taken at once; past them one is answered 503 at once, so
     // the threads left answer the reads however many runs are sent.
     int mostSubmissions = 96;
+    // The most a submission's body may take to arrive: a client trickling
+    // it would hold its thread for as long as it liked.
+    int bodySeconds = 60;
 };
 
 class ChartServer {

@@ -59,6 +59,7 @@ class Server : public ::testing::TestWithParam<Side> {
         options.shippedBoard = shipped;
         options.threads = 8;
         options.mostSubmissions = mostSubmissions;
+        options.bodySeconds = bodySeconds;
         std::filesystem::create_directory(dir.path() / "site");
         dir.write("site/index.html", "<!DOCTYPE html><title>the web edition</title>");
         dir.write("site/manifest.webmanifest", "{}");
@@ -125,6 +126,7 @@ class Server : public ::testing::TestWithParam<Side> {
     std::thread serving;
     std::unique_ptr<httplib::Client> client;
     int port = 0;
+    int bodySeconds = 60;
 };
 
 TEST_P(Server, ARealGameIsSentStoredRankedListedAndDownloaded) {
@@ -320,6 +322,53 @@ TEST_P(Server, RequestsOutsideTheInterfaceAreRefusedInJson) {
             EXPECT_GE(std::stoi(res->get_header_value("Retry-After")), 1);
         }
     }
+}
+
+TEST_P(Server, AForwardedAddressFromAPeerNotTrustedIsNotBelieved) {
+    start(1);
+    const std::string bytes = played::record({Game{{"RRLL"}, 1.0 / 3, "Ann"}});
+    auto first = post(bytes, "", {{"X-Forwarded-For", "10.0.0.1"}});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 201) << first->body;
+    // Another address said is still the same connection's.
+    auto second = post(bytes, "", {{"X-Forwarded-For", "10.0.0.2"}});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->status, 429) << second->body;
+}
+
+TEST_P(Server, ABodyTrickledPastItsDeadlineIsRefusedAndItsThreadFreed) {
+    bodySeconds = 1;
+    start();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string head =
+        "POST /api/runs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4096\r\n\r\n";
+    ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
+    // A byte every tenth of a second, far less than the body, until the
+    // server answers or 20 s have passed.
+    std::atomic<bool> answered{false};
+    std::thread trickle([&] {
+        for (int bytes = 0; bytes < 200 && !answered; ++bytes) {
+            if (::send(fd, "G", 1, MSG_NOSIGNAL) != 1) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    const timeval patience = {30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; answer.find("\r\n\r\n") == std::string::npos &&
+                    (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        answer.append(buffer, std::size_t(n));
+    answered = true;
+    trickle.join();
+    ::close(fd);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
+    EXPECT_EQ(getJson("/healthz")["submissions"], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, Server, ::testing::Values(Side::sqlite, Side::postgresql),

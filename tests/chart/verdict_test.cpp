@@ -60,6 +60,12 @@ TEST(BoardNames, ANameAskedForIsOneToThirtyTwoPrintableCharacters) {
         {"\xc3", false},               // cut inside a character
         {"\xc0\xaf", false},           // an overlong slash
         {"\xed\xa0\x80", false},       // a surrogate
+        {"\xe2\x80\xae"
+         "evil",
+         false},  // the text after it turned right to left
+        {"\xe2\x81\xa6"
+         "isolate",
+         false},
         {"<script>", true},
     };
     for (const Case& c : cases) EXPECT_EQ(chart::acceptableName(c.name), c.accepted) << c.name;
