@@ -25,10 +25,7 @@ window_now() {
 window_title() { DISPLAY=$display xdotool getwindowname "$1" 2>/dev/null; }
 # The window's id once it is open; the window can take a while on a busy machine.
 window_id() {
-    for _ in $(seq 1200); do
-        window_now && return 0
-        sleep 0.05
-    done
+    eventually window_now && return 0
     echo "FAIL: the window never opened" >&2
     return 1
 }
@@ -59,9 +56,16 @@ for key in Left Left Up Right space Down Down Right; do
     press "$key"
     sleep 0.3
 done
-# Q ends the game at once, so the window may be gone before xdotool is done.
-DISPLAY=$display xdotool key --window "$(window_id)" q 2>/dev/null || true
-[[ $(status_of player) == 0 ]] || fail "the recorded game ended with $(status_of player): $(cat "$work/player.err")"
+# xdotool types into the window that has the focus through the X server's
+# own keyboard, and sends the release to the window: one gone meanwhile (made
+# again as it first opens, or closed by Q) never gets it, and the key stays
+# held on the server, where the next window to take the focus finds it
+# pressed (a Q held ends the replay below as its window opens). So Q is only
+# pressed, and every key typed is let go once the game has ended.
+DISPLAY=$display xdotool keydown --window "$(window_id)" q 2>/dev/null || true
+player_status=$(status_of player)
+DISPLAY=$display xdotool keyup Left Up Right space Down q
+[[ $player_status == 0 ]] || fail "the recorded game ended with $player_status: $(cat "$work/player.err")"
 
 status=0
 "$recorder" replay "$rec" --check >"$work/check.out" 2>"$work/check.err" || status=$?
@@ -85,11 +89,14 @@ titled() { [[ $(window_title "$(window_now)") == "$1" ]]; }
 eventually titled "GARVOLK: replay ×1" || fail "the replay's window is titled $(window_title "$(window_now)")"
 tmux_ send-keys -t watcher + + + +
 eventually titled "GARVOLK: replay ×16" || fail "the replay's window does not tell its speed: $(window_title "$(window_now)")"
-for _ in $(seq 600); do
-    [[ -s $work/watcher.status ]] && break
-    win=$(window_now) && DISPLAY=$display xdotool key --window "$win" x 2>/dev/null || true
-    sleep 0.1
-done
+# x is typed into the window until the replay, waiting at its end, takes it.
+ended_by_key() {
+    [[ -s $work/watcher.status ]] && return 0
+    local win
+    win=$(window_now) && DISPLAY=$display xdotool key --window "$win" x 2>/dev/null
+    return 1
+}
+eventually ended_by_key || true
 [[ $(status_of watcher) == 0 ]] || fail "the replay in the window ended with $(status_of watcher): $(cat "$work/watcher.err")"
 
 if ((failures > 0)); then
