@@ -27,6 +27,21 @@ wait_text player "Do you require VGA graphics mode ?"
 keys player n Enter
 wait_text player "Binbags carried:"
 for key in Left Left Up Right Space Down Down; do keys player "$key"; done
+# The seconds the panel's clock shows on a screen (it counts down once a
+# second), if the screen shows the panel.
+panel_time() { awk '/Time:/ { getline; gsub(/[^0-9 ]/, ""); print $4; exit }'; }
+panel_shows_time() { screen_of "$1" | panel_time | grep -qx '[0-9][0-9]*'; }
+# panel_at_most SESSION SECONDS: the panel's clock shows those or fewer.
+panel_at_most() {
+    local shown
+    shown=$(screen_of "$1" | panel_time)
+    [[ -n $shown ]] && ((shown <= $2))
+}
+# The player stands a while, so the replay has a stretch of play to run
+# through at the speed the watcher chooses.
+eventually panel_shows_time player || give_up "the panel shows no time: $(screen_of player)"
+eventually panel_at_most player $(($(screen_of player | panel_time) - 12)) ||
+    give_up "the panel's clock did not count down: $(screen_of player)"
 # The screen the player sees last, once it has stood for half a second (the
 # panel's clock moves on once a second), so the replay shows it as long.
 for _ in $(seq 40); do
@@ -79,12 +94,8 @@ watch_trace=
 command -v strace >/dev/null && watch_trace="strace -f -qq -e trace=openat,open,creat,mkdir,mkdirat,chdir,fchdir -o '$work/watch.trace'"
 tmux_ new-session -d -s watcher -x 80 -y 25 -c "$play" \
     "$silent_card ${watch_trace:+LSAN_OPTIONS=detect_leaks=0} $watch_trace $recorder replay '$rec' 2>'$work/watcher.err'; echo \$? >'$work/watcher.status'; sleep 60"
-shown=no
-for _ in $(seq 600); do
-    [[ $(screen_of watcher) == "$seen" ]] && { shown=yes; break; }
-    sleep 0.05
-done
-if [[ $shown != yes ]]; then
+shows_seen() { [[ $(screen_of watcher) == "$seen" ]]; }
+if ! eventually shows_seen; then
     fail "the replay never showed the screen the player last saw"
     diff <(echo "$seen") <(screen_of watcher) || true
 fi
@@ -127,11 +138,32 @@ for _ in 1 2 3; do
     fi
 done
 $held_still || fail "the replay went on while it was held"
+# Sixteen times as fast, the panel's clock soon runs ahead of the clock on
+# the wall by more than two seconds, which no replay at the player's pace
+# can: it never shows a moment of the game before as much time has passed
+# since it was let go (the panel counts whole seconds, so one more at most).
+# The wall's clock is read before SPACE is sent and after each look at the
+# screen, so a slow machine only makes the replay look slower. Its end, where
+# the panel is gone, comes after the last time the player saw.
+held_at=$(screen_of controls | panel_time)
+last_time=$(panel_time <<<"$seen")
+microseconds() { echo "${EPOCHREALTIME/[.,]/}"; }
+ahead_of_wall() {
+    local screen shown now
+    screen=$(screen_of controls)
+    now=$(microseconds)
+    shown=$(panel_time <<<"$screen")
+    [[ -z $shown && $screen == *"End of the recording"* ]] && shown=$last_time
+    [[ -n $shown ]] && (((held_at - shown - 2) * 1000000 > now - let_go))
+}
+let_go=$(microseconds)
 keys controls Space + + + +
-started=$SECONDS
 eventually state_is "replay ×16" || fail "the speed is not told"
+eventually ahead_of_wall || {
+    fail "sixteen times as fast, the panel's clock went on from $held_at no faster than the wall's"
+    print_pane controls
+}
 wait_text controls "End of the recording"
-((SECONDS - started <= 6)) || fail "sixteen times as fast took $((SECONDS - started)) s"
 keys controls x
 [[ $(status_of controls) == 0 ]] || fail "the fast replay ended with $(status_of controls)"
 [[ $(tmux_ display-message -p -t controls '#{pane_title}') != GARVOLK* ]] ||
