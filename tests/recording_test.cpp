@@ -447,6 +447,21 @@ TEST_F(RecordingRun, AChangedPathIsNamedAtItsFirstDifference) {
              r.checkpoints.push_back({});
          },
          "the game ended before the recording did"},
+        // Every difference is told with where it is.
+        {"a read of another file", [](Recording& r) { r.fileCalls.front().name = "other.dat"; },
+         "at file call 1: the game made a read of "},
+        {"a read made another way",
+         [](Recording& r) {
+             FileRecord& read = r.fileCalls.front();
+             read.way = read.way == FileWay::plain ? FileWay::records : FileWay::plain;
+         },
+         "at file call 1: the game read "},
+        {"answers that end before the game does",
+         [](Recording& r) {
+             r.keys.resize(r.keys.size() / 2);
+             r.clocks.resize(r.clocks.size() / 2);
+         },
+         "at the end: the game went on where the recording ends"},
     };
     for (const Case& c : cases) {
         Recording changed = rec;
@@ -663,7 +678,7 @@ TEST_F(RecordingRun, WhatARecordingMayAskIsBounded) {
         {"bytes after a stored file's stream", withBytesAfterItsStream(),
          "it is corrupt: a stored file is damaged (screen1.asc)"},
         {"more files than a play folder holds", made(fullFolder, none),
-         "its files hold more than any play folder"},
+         "its files hold more than any play folder (64 MiB)"},
         {"a clock that never moves",
          made({},
               [](Writer& w) {
@@ -681,7 +696,7 @@ TEST_F(RecordingRun, WhatARecordingMayAskIsBounded) {
               [](Writer& w) {
                   for (int i = 0; i < 800000; ++i) w.key("x");
               }),
-         "its answers take more memory than a day of play takes"},
+         "its answers take more memory than a day of play takes (56 MiB)"},
     };
     for (const Case& c : cases) {
         const std::string why = refusal(c.bytes);
@@ -762,7 +777,8 @@ TEST(RecordingFileTest, IsARegularFileTakenWithoutWaiting) {
                              Refused{"folder.rec", true, "it is a folder, not a regular file"},
                              Refused{"/dev/null", true, "it is a device, not a regular file"},
                              Refused{"old.rec", false, "it exists already (--force replaces it)"},
-                             Refused{"fifo.rec", false, "it exists already"}}) {
+                             Refused{"fifo.rec", false, "it is a FIFO, not a regular file"},
+                             Refused{"folder.rec", false, "it is a folder, not a regular file"}}) {
         try {
             RecordingFile file(c.path, c.replace);
             ADD_FAILURE() << c.path << " was taken";

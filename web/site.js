@@ -81,12 +81,14 @@
     const storage = typeof indexedDB === 'object' && indexedDB !== null;
 
     // The bytes of the program and the files as they come, for the canvas's
-    // loading picture.
+    // loading picture. A file the server sent compressed comes larger than
+    // the length it gave: its bytes are counted, but how many will come is
+    // not known.
     const loading = window.garvolkLoading || { fetched() {}, expect() {} };
     function counted(response) {
         const length = Number(response.headers.get('Content-Length'));
-        if (!response.body || response.headers.get('Content-Encoding')) return response;
-        loading.expect(length || 0);
+        if (!response.body) return response;
+        loading.expect(length > 0 && !response.headers.get('Content-Encoding') ? length : null);
         const reader = response.body.getReader();
         const body = new ReadableStream({
             async pull(into) {

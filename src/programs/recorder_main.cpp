@@ -41,7 +41,7 @@ int refuse(const std::string& why) {
 
 int record(const std::string& path, bool force) {
     struct stat st = {};
-    if (!force && ::lstat(path.c_str(), &st) == 0)
+    if (!force && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         return refuse(path + ": the recording exists already (--force replaces it)");
     // The file is taken before anything of the terminal changes, so a file
     // that cannot be one leaves the terminal as it was.

@@ -150,7 +150,7 @@ Replayed replay(const Recording& rec, Machine* shower, const ReplayCost& cost) {
         if (rec.ending && rec.ending->stopped) {
             result.ending = *rec.ending;
         } else if (rec.ending) {
-            result.diverged = "the game went on where the recording ends";
+            result.diverged = "at the end: the game went on where the recording ends";
         } else {
             result.cutShort = true;
         }

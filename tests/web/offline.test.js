@@ -11,7 +11,7 @@ const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { execFileSync, spawn } = require('node:child_process');
+const { execFileSync } = require('node:child_process');
 const t = require('./support.js');
 
 const source = path.resolve(__dirname, '../..');
@@ -160,18 +160,9 @@ function get(url, gzip = true) {
 }
 
 test('make web-serve sends each file\'s compressed copy with its encoding', async () => {
-    const server = spawn('python3', [path.join(source, 'scripts', 'web-serve'), '--port', '0', t.site],
-        { stdio: ['ignore', 'pipe', 'inherit'] });
+    const server = await t.webServe();
+    const url = server.url;
     try {
-        const url = await new Promise((resolve, reject) => {
-            let said = '';
-            server.stdout.on('data', (d) => {
-                said += d;
-                const m = said.match(/http:\/\/127\.0\.0\.1:\d+\//);
-                if (m) resolve(m[0]);
-            });
-            server.on('exit', (code) => reject(new Error('web-serve ended with ' + code)));
-        });
         const cases = [['', 'index.html', 'text/html'], ['game.wasm', 'game.wasm', 'application/wasm'],
             ['site.js', 'site.js', 'text/javascript'],
             ['manifest.webmanifest', 'manifest.webmanifest', 'application/manifest+json'],
@@ -192,7 +183,7 @@ test('make web-serve sends each file\'s compressed copy with its encoding', asyn
         assert.deepEqual(page.errors, []);
         await browser.close();
     } finally {
-        server.kill();
+        server.close();
     }
 });
 

@@ -230,8 +230,26 @@ function untilMessage(page, pattern, seconds) {
         pattern.test(await p.locator('#message').textContent()), seconds);
 }
 
+// `make web-serve`'s server of the site on a port of its own, which sends
+// each file's compressed copy to a browser that takes gzip: resolves to it
+// once it has said its address, with close() to end it.
+function webServe(root = site) {
+    const { spawn } = require('node:child_process');
+    const server = spawn('python3', [path.join(source, 'scripts', 'web-serve'), '--port', '0', root],
+        { stdio: ['ignore', 'pipe', 'ignore'] });
+    return new Promise((resolve, reject) => {
+        let said = '';
+        server.stdout.on('data', (d) => {
+            said += d;
+            const m = said.match(/http:\/\/127\.0\.0\.1:\d+\//);
+            if (m) resolve({ url: m[0], close: () => server.kill() });
+        });
+        server.on('exit', (code) => reject(new Error('web-serve ended with ' + code)));
+    });
+}
+
 Object.assign(module.exports, { build, source, question, pageSession, openOwn, ended, route,
-    ownScreens, emptyScreen, playToChart, pastChart, untilMessage });
+    ownScreens, emptyScreen, playToChart, pastChart, untilMessage, webServe });
 
 // The canvas as 640x480 palette numbers, one hex digit a pixel, row after
 // row ('?' for a colour outside the palette).

@@ -35,6 +35,43 @@ test('while the program loads the canvas says so', async () => {
     await context.close();
 });
 
+// From a server that sends the files compressed (as make web-serve does, and
+// most hosts), the lengths it gives are not the bytes that come: the picture
+// says how much has come all the same.
+test('while the program loads from a compressing server the canvas counts what came', async () => {
+    const server = await t.webServe();
+    const context = await session.browser.browser().newContext({ serviceWorkers: 'block' });
+    const page = t.watchErrors(await context.newPage());
+    // The list of the shipped files, then the program, are held back until
+    // the canvas has been looked at.
+    const held = ['play/files.txt', 'game.wasm'].map((name) => {
+        let letGo;
+        const looked = new Promise((resolve) => { letGo = resolve; });
+        return { name: name, letGo: letGo, looked: looked };
+    });
+    for (const h of held) {
+        await page.route('**/' + h.name, async (route) => {
+            await h.looked;
+            await route.continue();
+        });
+    }
+    try {
+        await page.goto(server.url);
+        const picture = () => page.evaluate(() => document.getElementById('screen').toDataURL());
+        const first = await picture();
+        held[0].letGo();
+        await t.until(page, 'the files counted on the canvas', async () => (await picture()) !== first);
+        assert.equal(await page.evaluate(() => window.gamePage.pictures), 0);
+        held[1].letGo();
+        await t.untilScreenHas(page, t.question);
+        assert.deepEqual(page.errors, []);
+    } finally {
+        for (const h of held) h.letGo();
+        await context.close();
+        server.close();
+    }
+});
+
 test('the sound switch is remembered, and the first tap wakes the sound', async () => {
     const context = await session.browser.browser().newContext({ hasTouch: true });
     const page = t.watchErrors(await context.newPage());

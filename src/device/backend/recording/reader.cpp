@@ -203,7 +203,8 @@ class AnswersCost {
     void add(std::size_t fileBytes, std::size_t listed, std::size_t own) {
         spent_ += fileBytes + 2 * listed + own;
         if (spent_ > largestAnswers)
-            throw RecordingError{"its answers take more memory than a day of play takes"};
+            throw RecordingError{"its answers take more memory than a day of play takes (" +
+                                 mib(largestAnswers) + ")"};
     }
 
   private:
@@ -326,7 +327,8 @@ void checkFirstLine(std::string_view start) {
 }
 
 Recording readRecording(std::string_view bytes) {
-    if (bytes.size() > largestRecording) throw RecordingError{"it is larger than any recording"};
+    if (bytes.size() > largestRecording)
+        throw RecordingError{"it is larger than any recording (" + mib(largestRecording) + ")"};
     Recording rec;
     Bytes in(bytes, readHeader(bytes, rec));
     bool playing = false;
@@ -355,7 +357,8 @@ Recording readRecording(std::string_view bytes) {
                         corrupt("the file " + rec.files.back().name + " is stored twice");
                     stored += rec.files.back().bytes.size();
                     if (stored > largestStoredFiles)
-                        throw RecordingError{"its files hold more than any play folder"};
+                        throw RecordingError{"its files hold more than any play folder (" +
+                                             mib(largestStoredFiles) + ")"};
                     break;
                 case tag::play:
                     if (playing) corrupt("play begins twice");

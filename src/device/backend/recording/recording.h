@@ -166,6 +166,10 @@ constexpr std::size_t largestFormat1File = std::size_t(16) << 20;
 constexpr std::size_t largestStoredFiles = std::size_t(64) << 20;
 constexpr std::size_t largestAnswers = std::size_t(56) << 20;
 constexpr std::size_t largestRecording = std::size_t(100) << 20;
+// A bound as a refusal names it.
+inline std::string mib(std::size_t bytes) {
+    return std::to_string(bytes >> 20) + " MiB";
+}
 constexpr std::uint64_t longestPlayHundredths = std::uint64_t(24) * 3600 * 100;
 constexpr std::uint64_t mostEqualReadings = 100000;
 

@@ -28,8 +28,9 @@ std::string notRegular(mode_t mode) {
 RecordingFile::RecordingFile(const std::string& path, bool replace) : path_(path) {
     struct stat st = {};
     const bool there = ::lstat(path.c_str(), &st) == 0;
-    if (there && !replace) throw RecordingError{"it exists already (--force replaces it)"};
+    // What no --force could replace is told as what it is.
     if (there && !S_ISREG(st.st_mode)) throw RecordingError{notRegular(st.st_mode)};
+    if (there && !replace) throw RecordingError{"it exists already (--force replaces it)"};
     // Opened without waiting, should a FIFO take the file's place meanwhile.
     int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
                 (replace ? 0 : O_EXCL);
@@ -107,7 +108,7 @@ std::string readRecordingFile(const std::string& path) {
         }
         if (bytes.size() > largestRecording) {
             ::close(fd);
-            throw RecordingError{"it is larger than any recording"};
+            throw RecordingError{"it is larger than any recording (" + mib(largestRecording) + ")"};
         }
     }
     ::close(fd);

@@ -259,7 +259,8 @@ const FileRecord& ReplayingMachine::nextFileCall(FileCall call, const std::strin
     if (fileCalls_ == rec_.fileCalls.size()) throw RunOut{};
     const FileRecord& record = rec_.fileCalls[fileCalls_++];
     if (record.call != call || record.name != name)
-        throw Diverged{"the game made " + whatOf(call, name) + " where the recording holds " +
+        throw Diverged{"at file call " + std::to_string(fileCalls_) + ": the game made " +
+                       whatOf(call, name) + " where the recording holds " +
                        whatOf(record.call, record.name)};
     return record;
 }
@@ -300,7 +301,8 @@ FileAnswer ReplayingMachine::readFile(const std::string& name, FileWay way) {
     }
     const FileRecord& read = nextFileCall(FileCall::read, name);
     if (read.way != way)
-        throw Diverged{"the game read " + name + " otherwise than the recording holds"};
+        throw Diverged{"at file call " + std::to_string(fileCalls_) + ": the game read " + name +
+                       " otherwise than the recording holds"};
     FileAnswer answer;
     answer.openError = read.error;
     answer.readError = read.readError;
