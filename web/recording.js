@@ -95,14 +95,45 @@
         watchFile(files[0]);
     }, true);
 
+    // The most a recording may hold, as the game's reader allows: a larger
+    // answer is given up as it comes, not taken into memory whole.
+    const largestRecording = 100 * 1024 * 1024;
+    async function boundedBytes(response) {
+        const tooLarge = () => new Error('it holds more than the ' +
+            largestRecording / 1024 / 1024 + ' MiB a recording may');
+        if (Number(response.headers.get('Content-Length')) > largestRecording) throw tooLarge();
+        const reader = response.body.getReader();
+        const parts = [];
+        let size = 0;
+        for (;;) {
+            const { done, value } = await reader.read();
+            if (done) break;
+            size += value.length;
+            if (size > largestRecording) {
+                reader.cancel();
+                throw tooLarge();
+            }
+            parts.push(value);
+        }
+        const bytes = new Uint8Array(size);
+        let at = 0;
+        for (const part of parts) {
+            bytes.set(part, at);
+            at += part.length;
+        }
+        return bytes;
+    }
+
     // index.html#watch=PATH: a recording of this page's own site only, so a
     // link cannot make the page fetch from anywhere else. Resolves to why it
     // is not watched, or '' when it is.
     async function watchAddress() {
         if (!canRecord) return 'This browser cannot play recordings back (it lacks compression streams).';
-        const asked = decodeURIComponent(/^#watch=(.*)$/.exec(location.hash)[1]);
+        const written = /^#watch=(.*)$/.exec(location.hash)[1];
+        let asked = written;
         let address = null;
         try {
+            asked = decodeURIComponent(written);
             address = new URL(asked, location.href);
         } catch (e) {
             address = null;
@@ -114,7 +145,7 @@
         try {
             const response = await fetch(address.href);
             if (!response.ok) throw new Error('the server said ' + response.status);
-            bytes = new Uint8Array(await response.arrayBuffer());
+            bytes = await boundedBytes(response);
         } catch (e) {
             return 'The recording ' + address.pathname + ' could not be fetched (' +
                 (e.message || e) + ').';

@@ -296,6 +296,12 @@ test('a tampered recording, or none, is reported as the native check reports it'
     await t.until(page, 'the address refused', async (p) =>
         /only from this page's own site/.test(await p.locator('#message').textContent()));
     await t.untilScreenHas(page, t.question);
+    // An address whose escapes do not decode is refused the same way, never
+    // thrown at the visitor's console.
+    await page.locator('#message').evaluate((m) => { m.textContent = ''; });
+    await page.goto(server.url + 'index.html#watch=%E0%A4%A');
+    await t.until(page, 'the undecodable address refused', async (p) =>
+        /%E0%A4%A is not\.$/.test(await p.locator('#message').textContent()));
     assert.deepEqual(page.errors, []);
     await page.close();
 });
