@@ -114,7 +114,7 @@ checks() {
 }
 # A new shot passes the checks.
 shot_passes() { shot "$1" && look check "$1" <<<"$2" >/dev/null; }
-shot_until() { within "$2" shot_passes "$1" "$3"; }
+shot_until() { eventually shot_passes "$1" "$2"; }
 # The key names given are typed into the window, as a player would.
 # Keys sent to the window; a window gone before they reach it ends the script
 # with what the games said.
@@ -190,7 +190,7 @@ frozen=$game
 DISPLAY=$display python3 "$shots" freeze GARVOLK "$game" 60 <<<"$title_up" >"$work/watcher.out" &
 watcher=$!
 watching() { grep -qs watching "$work/watcher.out"; }
-within 20 watching || give_up "the watch for the title did not start"
+eventually watching || give_up "the watch for the title did not start"
 tmux_ send-keys -t real y Enter
 wait_window || give_up "no window named GARVOLK came up after the answer y"
 echo "the window stands at $geometry (x y width height) on the 1280x1024 screen"
@@ -267,7 +267,7 @@ all 0 368 639 479 000000 below the status panel"
 first="$bars
 $sides
 $panel"
-if shot_until first 20 "$first"; then
+if shot_until first "$first"; then
     echo "the first screen is drawn with its frame and status panel (viewTop $view_top)"
 else
     fail "the first screen's frame and status panel"
@@ -290,7 +290,7 @@ else
         [[ $on == "$player" && $off != "$player" ]]
     }
     press "$key"
-    if within 20 player_moved step "$nrow,$ncol" "$prow,$pcol"; then
+    if eventually player_moved step "$nrow,$ncol" "$prow,$pcol"; then
         [[ $twin == none || $(digest_of step "$prow,$pcol") == "$ground" ]] ||
             { fail "the cell the player left does not show its glyph's picture"; keep step; }
     else
@@ -298,7 +298,7 @@ else
         keep step
     fi
     press "$back"
-    within 20 player_moved back "$prow,$pcol" "$nrow,$ncol" ||
+    eventually player_moved back "$prow,$pcol" "$nrow,$ncol" ||
         { fail "the player's picture did not move $back back"; keep back; }
 fi
 
@@ -333,7 +333,7 @@ open_first="$(solid 0 the top bar)
 $(dashed 296 the bottom bar)
 $sides
 $panel"
-shot_until open_first 20 "$open_first" || { fail "the open screen was not drawn"; keep open_first; }
+shot_until open_first "$open_first" || { fail "the open screen was not drawn"; keep open_first; }
 read -r player floor < <(digest_of open_first 8,20 1,0 | paste -sd' ')
 
 # After the scroll the View starts at map row 5: both bars are dashed, the
@@ -343,7 +343,7 @@ press Down Down Down Down
 scrolled="$(dashed 0 'the top bar, dashed after the scroll')
 $(dashed 296 'the bottom bar, dashed after the scroll')
 $sides"
-if shot_until scrolled 20 "$scrolled"; then
+if shot_until scrolled "$scrolled"; then
     cells=()
     for r in $(seq 16); do for k in $(seq 0 39); do cells+=("$r,$k"); done; done
     expected=$(for c in "${cells[@]}"; do
@@ -352,7 +352,7 @@ if shot_until scrolled 20 "$scrolled"; then
     # The window shows the scroll's steps as it goes; the last one can come a
     # little after the bars.
     settled() { shot scrolled && [[ $(digest_of scrolled "${cells[@]}") == "$expected" ]]; }
-    within 20 settled ||
+    eventually settled ||
         { fail "after the scroll the cells are not floor with the player on view row 8, column 20"; keep scrolled; }
 else
     fail "four steps down did not scroll the View"
@@ -363,7 +363,7 @@ fi
 # A window of 1000x800 holds the picture at scale 1, centred between black bars.
 DISPLAY=$display xdotool windowsize "$win" 1000 800
 resized() { shot resized && [[ $geometry == *" 1000 800" ]] && look check resized <<<"$scrolled" >/dev/null; }
-if within 20 resized; then
+if eventually resized; then
     look scaled resized || { fail "the resized window's picture"; keep resized; }
 else
     fail "the window resized to 1000x800 does not show the frame at scale 1"
