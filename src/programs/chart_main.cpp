@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -205,14 +207,22 @@ int serve(Options& options) {
     sigaddset(&ending, SIGINT);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    std::atomic<bool> finished = false;
     std::thread waiter([&] {
         int caught = 0;
         sigwait(&ending, &caught);
-        chartServer.stop();
+        // The server's loop takes no stop asked before it has begun, as one
+        // may be when TERM comes the moment the address is out: it is asked
+        // again until the loop has ended.
+        while (!finished) {
+            chartServer.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     });
     std::printf("garvolk-chart: serving http://%s:%d/\n", serverOptions.host.c_str(), port);
     std::fflush(stdout);
     const bool served = chartServer.run();
+    finished = true;
     // Ended some other way, the waiter is woken to end too.
     if (!served) kill(getpid(), SIGTERM);
     waiter.join();
