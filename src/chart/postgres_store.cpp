@@ -45,8 +45,14 @@ CREATE TABLE IF NOT EXISTS runs (
 CREATE INDEX IF NOT EXISTS runs_by_rank ON runs (board, score DESC, seq);
 )";
 
-const std::string runColumns =
-    "seq, id, board, name, score, screens, ending, display, seconds::text, sent";
+// A run's columns, in the order rowRun reads them: by rank on a board, and by
+// its id.
+const char* const runsByRank =
+    "SELECT seq, id, board, name, score, screens, ending, display, seconds::text, sent "
+    "FROM runs WHERE board = $1 ORDER BY score DESC, seq LIMIT $2 OFFSET $3";
+const char* const runById =
+    "SELECT seq, id, board, name, score, screens, ending, display, seconds::text, sent "
+    "FROM runs WHERE id = $1";
 
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -210,10 +216,7 @@ class PostgresStore : public Store {
     std::vector<StoredRun> runs(const std::string& board, std::int64_t limit,
                                 std::int64_t offset) override {
         return withConnection([&](Connection& c) {
-            Result r = c.run("SELECT " + runColumns +
-                                 " FROM runs WHERE board = $1 ORDER BY score DESC, seq "
-                                 "LIMIT $2 OFFSET $3",
-                             {board, std::to_string(limit), std::to_string(offset)});
+            Result r = c.run(runsByRank, {board, std::to_string(limit), std::to_string(offset)});
             std::vector<StoredRun> out;
             for (int i = 0; i < r.rows(); ++i) {
                 out.push_back(rowRun(r, i));
@@ -258,7 +261,7 @@ class PostgresStore : public Store {
             }
         }
         for (const Run& run : runs) {
-            Result r = c.run("SELECT " + runColumns + " FROM runs WHERE id = $1", {run.id});
+            Result r = c.run(runById, {run.id});
             if (r.rows() == 0) throw StoreError("a run just kept is not in the database");
             StoredRun stored = rowRun(r, 0);
             Result above = c.run(

@@ -41,8 +41,14 @@ CREATE TABLE IF NOT EXISTS runs (
 CREATE INDEX IF NOT EXISTS runs_by_rank ON runs (board, score DESC, seq);
 )";
 
-const char* const runColumns =
-    "seq, id, board, name, score, screens, ending, display, seconds, sent";
+// A run's columns, in the order rowRun reads them: by rank on a board, and by
+// its id.
+const char* const runsByRank =
+    "SELECT seq, id, board, name, score, screens, ending, display, seconds, sent "
+    "FROM runs WHERE board = ?1 ORDER BY score DESC, seq LIMIT ?2 OFFSET ?3";
+const char* const runById =
+    "SELECT seq, id, board, name, score, screens, ending, display, seconds, sent "
+    "FROM runs WHERE id = ?1";
 
 class Connection {
   public:
@@ -286,10 +292,7 @@ class SqliteStore : public Store {
     std::vector<StoredRun> runs(const std::string& board, std::int64_t limit,
                                 std::int64_t offset) override {
         auto c = pool_.take();
-        Statement rows(*c, (std::string("SELECT ") + runColumns +
-                            " FROM runs WHERE board = ?1 ORDER BY score DESC, seq "
-                            "LIMIT ?2 OFFSET ?3")
-                               .c_str());
+        Statement rows(*c, runsByRank);
         rows.bind(1, board).bind(2, limit).bind(3, offset);
         std::vector<StoredRun> out;
         while (rows.step()) {
@@ -310,8 +313,7 @@ class SqliteStore : public Store {
 
   private:
     StoredRun storedWithRank(Connection& c, const std::string& id) {
-        Statement row(c,
-                      (std::string("SELECT ") + runColumns + " FROM runs WHERE id = ?1").c_str());
+        Statement row(c, runById);
         if (!row.bind(1, id).step()) throw StoreError("a run just kept is not in the database");
         StoredRun stored = rowRun(row);
         Statement above(c,

@@ -291,22 +291,22 @@ TEST_P(Server, RequestsOutsideTheInterfaceAreRefusedInJson) {
         // Two a minute from each client the proxy names; reads are not counted.
         {"first from one",
          [&] {
-             return post(bytes, "", {{"X-Forwarded-For", "10.0.0.1"}});
+             return post(bytes, "", {{"X-Forwarded-For", "127.0.0.11"}});
          },
          201},
         {"second from one",
          [&] {
-             return post(bytes, "", {{"X-Forwarded-For", "10.0.0.1"}});
+             return post(bytes, "", {{"X-Forwarded-For", "127.0.0.11"}});
          },
          200},
         {"third from one",
          [&] {
-             return post(bytes, "", {{"X-Forwarded-For", "10.0.0.1"}});
+             return post(bytes, "", {{"X-Forwarded-For", "127.0.0.11"}});
          },
          429},
         {"first from another",
          [&] {
-             return post(bytes, "", {{"X-Forwarded-For", "6.6.6.6, 10.0.0.2"}});
+             return post(bytes, "", {{"X-Forwarded-For", "127.0.0.66, 127.0.0.12"}});
          },
          200},
     };
@@ -327,11 +327,11 @@ TEST_P(Server, RequestsOutsideTheInterfaceAreRefusedInJson) {
 TEST_P(Server, AForwardedAddressFromAPeerNotTrustedIsNotBelieved) {
     start(1);
     const std::string bytes = played::record({Game{{"RRLL"}, 1.0 / 3, "Ann"}});
-    auto first = post(bytes, "", {{"X-Forwarded-For", "10.0.0.1"}});
+    auto first = post(bytes, "", {{"X-Forwarded-For", "127.0.0.11"}});
     ASSERT_TRUE(first);
     EXPECT_EQ(first->status, 201) << first->body;
     // Another address said is still the same connection's.
-    auto second = post(bytes, "", {{"X-Forwarded-For", "10.0.0.2"}});
+    auto second = post(bytes, "", {{"X-Forwarded-For", "127.0.0.12"}});
     ASSERT_TRUE(second);
     EXPECT_EQ(second->status, 429) << second->body;
 }
